@@ -1,0 +1,54 @@
+#pragma once
+// Which bytes each edit field shows and changes, and the presets behind "推奨値".
+
+#include "SaveImage.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace savedata {
+
+inline constexpr int ByteFieldMax = 255;
+inline constexpr int TreasuryFieldMax = 2147483647;
+
+// A field keeps its value within 0..max; a byte receives the field's low 8 bits.
+int ClampToField(long long value, int max);
+std::uint8_t LowByte(int value);
+
+// Warlord dialog fields 1..4: combat, troops, guns, cannons.
+using BusyoFields = std::array<int, 4>;
+// Stronghold dialog fields 1..7: strength, garrison, guns, food, koku, income, population.
+using KyotenFields = std::array<int, 7>;
+
+struct TreasuryFleetFields
+{
+    int Treasury = 0;
+    std::array<int, FleetSize> Fleet{}; // fleet bytes 0..5
+    bool operator==(const TreasuryFleetFields &) const = default;
+};
+
+inline constexpr BusyoFields BusyoPreset = {10, 60, 60, 60};
+inline constexpr KyotenFields KyotenPreset = {60, 60, 60, 60, 80, 13, 80};
+inline constexpr TreasuryFleetFields TreasuryFleetPreset = {900000, {20, 20, 20, 20, 20, 20}};
+
+// The record index held as text in a roster row; nullopt unless it is 0..count-1.
+std::optional<std::size_t> ParseRecordIndex(std::string_view text, std::size_t count);
+
+// Reads and applies take a valid record index (below BusyoRec::Count or KyotenRec::Count).
+std::string BusyoName(const SaveImage &image, std::size_t index);
+BusyoFields ReadBusyoFields(const SaveImage &image, std::size_t index);
+void ApplyBusyoFields(SaveImage &image, std::size_t index, const BusyoFields &fields);
+
+std::string KyotenName(const SaveImage &image, std::size_t index);
+// Strength, garrison and food are shown from their second copies and written to both.
+KyotenFields ReadKyotenFields(const SaveImage &image, std::size_t index);
+void ApplyKyotenFields(SaveImage &image, std::size_t index, const KyotenFields &fields);
+
+// The treasury is signed; a negative one shows as 0.
+TreasuryFleetFields ReadTreasuryFleetFields(const SaveImage &image);
+void ApplyTreasuryFleetFields(SaveImage &image, const TreasuryFleetFields &fields);
+
+} // namespace savedata

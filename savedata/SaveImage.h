@@ -1,0 +1,98 @@
+#pragma once
+// The in-memory copy of one save file's four regions, and their transfer to and from it.
+
+#include "FileLayer.h"
+#include "Layout.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace savedata {
+
+struct SaveImage
+{
+    std::unique_ptr<std::uint8_t[]> BusyoData;  // Block A
+    std::unique_ptr<std::uint8_t[]> KyotenData; // Block B
+    std::unique_ptr<std::uint8_t[]> ShikinData; // Treasury
+    std::unique_ptr<std::uint8_t[]> GunsenData; // Fleet
+    // The file the work areas were last loaded from; empty until a load succeeds.
+    std::string SaveFileName;
+
+    bool Allocated() const { return BusyoData && KyotenData && ShikinData && GunsenData; }
+
+    std::span<std::uint8_t, BlockASize> BlockA() { return View<BlockASize>(BusyoData.get()); }
+    std::span<std::uint8_t, BlockBSize> BlockB() { return View<BlockBSize>(KyotenData.get()); }
+    std::span<std::uint8_t, TreasurySize> Treasury()
+    {
+        return View<TreasurySize>(ShikinData.get());
+    }
+    std::span<std::uint8_t, FleetSize> Fleet() { return View<FleetSize>(GunsenData.get()); }
+    std::span<const std::uint8_t, BlockASize> BlockA() const
+    {
+        return View<BlockASize>(Const(BusyoData));
+    }
+    std::span<const std::uint8_t, BlockBSize> BlockB() const
+    {
+        return View<BlockBSize>(Const(KyotenData));
+    }
+    std::span<const std::uint8_t, TreasurySize> Treasury() const
+    {
+        return View<TreasurySize>(Const(ShikinData));
+    }
+    std::span<const std::uint8_t, FleetSize> Fleet() const
+    {
+        return View<FleetSize>(Const(GunsenData));
+    }
+
+private:
+    template <std::size_t N, typename Byte>
+    static std::span<Byte, N> View(Byte *area)
+    {
+        return std::span<Byte, N>(area, N);
+    }
+    static const std::uint8_t *Const(const std::unique_ptr<std::uint8_t[]> &area)
+    {
+        return area.get();
+    }
+};
+
+// Record views into the work areas; index must be a valid record index.
+std::span<std::uint8_t, BusyoRec::Size> BusyoRecord(SaveImage &image, std::size_t index);
+std::span<const std::uint8_t, BusyoRec::Size> BusyoRecord(const SaveImage &image,
+                                                          std::size_t index);
+std::span<std::uint8_t, KyotenRec::Size> KyotenRecord(SaveImage &image, std::size_t index);
+std::span<const std::uint8_t, KyotenRec::Size> KyotenRecord(const SaveImage &image,
+                                                            std::size_t index);
+
+// Allocates one work area; returns null on failure. The default gives zeroed memory.
+using WorkAllocator = std::function<std::uint8_t *(std::size_t size)>;
+std::uint8_t *AllocateZeroed(std::size_t size);
+
+// Allocates the four work areas in region order, stopping at the first that fails.
+bool AllocWork(SaveImage &image, const WorkAllocator &allocate = AllocateZeroed);
+void FreeWork(SaveImage &image);
+
+// Outcome of a transfer; message is one of msg:: when it failed.
+struct TransferResult
+{
+    bool ok = false;
+    std::string_view message;
+    explicit operator bool() const { return ok; }
+};
+
+// Load: open the existing file for reading and writing, refuse anything that is not a
+// regular file of at least MinimumFileSize bytes, read the four regions. Only a complete
+// load changes the work areas and SaveFileName.
+TransferResult ReadBlocks(SaveImage &image, const std::string &path,
+                          FileLayer &files = PosixFiles());
+
+// Save: write the four regions in the order A, B, Treasury, Fleet into the existing file,
+// never creating, extending or truncating it, then flush it to disk.
+TransferResult WriteBlocks(const SaveImage &image, const std::string &path,
+                           FileLayer &files = PosixFiles());
+
+} // namespace savedata
