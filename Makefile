@@ -21,5 +21,8 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Further targets (run, demo, bench, fuzz, package, ...) live beside their parts.
+-include mk/*.mk
+
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) build-*
