@@ -10,10 +10,10 @@
 namespace savedata {
 
 // Regions, in the order they are read and written.
-inline constexpr std::size_t BlockAOffset = 0x0000, BlockASize = 0x08C4;   // 102 warlords
-inline constexpr std::size_t BlockBOffset = 0x08C4, BlockBSize = 0x3A68;   // 84 slots of 178
-inline constexpr std::size_t TreasuryOffset = 0x4BA4, TreasurySize = 4;    // i32 LE, 織田家
-inline constexpr std::size_t FleetOffset = 0x4321, FleetSize = 6;          // u8 × 6, 織田家
+inline constexpr std::size_t BlockAOffset = 0x0000, BlockASize = 0x08C4; // 102 warlords
+inline constexpr std::size_t BlockBOffset = 0x08C4, BlockBSize = 0x3A68; // 84 slots of 178
+inline constexpr std::size_t TreasuryOffset = 0x4BA4, TreasurySize = 4;  // i32 LE, 織田家
+inline constexpr std::size_t FleetOffset = 0x4321, FleetSize = 6;        // u8 × 6, 織田家
 
 // A file shorter than this cannot hold the Treasury and is refused.
 inline constexpr std::size_t MinimumFileSize = TreasuryOffset + TreasurySize;
@@ -62,9 +62,9 @@ using FactionCode = std::uint8_t;
 
 // The houses in selector order; a house's code is its position plus one.
 inline constexpr std::array<std::string_view, 22> FactionNames = {
-    "朝廷",   "将軍家", "延暦寺", "堺衆",   "三好一党", "九鬼水軍", "織田家", "武田家",
-    "上杉家", "本願寺", "朝倉家", "北条家", "毛利家",   "今川家",   "伊達家", "徳川家",
-    "浅井家", "荒木家", "松永家", "長宗我部", "大友家", "島津家",
+    "朝廷",   "将軍家", "延暦寺", "堺衆",     "三好一党", "九鬼水軍", "織田家", "武田家",
+    "上杉家", "本願寺", "朝倉家", "北条家",   "毛利家",   "今川家",   "伊達家", "徳川家",
+    "浅井家", "荒木家", "松永家", "長宗我部", "大友家",   "島津家",
 };
 
 // 織田家: the selector's first choice and the house the Treasury and Fleet belong to.

@@ -21,7 +21,12 @@ struct RosterColumn
 };
 
 inline constexpr std::array<RosterColumn, 6> BusyoColumns = {{
-    {"番号", 0}, {"武将名", 112}, {"戦闘", 36}, {"兵数", 50}, {"鉄砲", 50}, {"大筒", 50},
+    {"番号", 0},
+    {"武将名", 112},
+    {"戦闘", 36},
+    {"兵数", 50},
+    {"鉄砲", 50},
+    {"大筒", 50},
 }};
 
 inline constexpr std::array<RosterColumn, 9> KyotenColumns = {{

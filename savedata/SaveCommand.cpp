@@ -1,0 +1,18 @@
+#include "SaveCommand.h"
+
+#include "Messages.h"
+
+namespace savedata {
+
+SaveResult SaveCommand(SaveImage &image, const TreasuryFleetFields &fields, FileLayer &files)
+{
+    if (image.SaveFileName.empty())
+        return {SaveOutcome::NothingLoaded, {}};
+    ApplyTreasuryFleetFields(image, fields);
+    const TransferResult written = WriteBlocks(image, image.SaveFileName, files);
+    if (!written)
+        return {SaveOutcome::Failed, written.message};
+    return {SaveOutcome::Written, msg::Written};
+}
+
+} // namespace savedata
