@@ -11,5 +11,11 @@ inline constexpr std::string_view OpenFailed = "ファイルのオープンに�
 inline constexpr std::string_view ReadFailed = "ファイルの読み込みに失敗しました。";
 inline constexpr std::string_view WriteFailed = "ファイルの書き込みに失敗しました。";
 inline constexpr std::string_view Written = "設定値をファイルに書き込みました。";
+inline constexpr std::string_view BackupFailed =
+    "バックアップを作成できなかったため、ファイルには書き込みませんでした。";
+inline constexpr std::string_view VerifyFailed =
+    "書き込んだ内容を確認できませんでした。書込前のファイルはバックアップに残っています。";
+inline constexpr std::string_view ChangedSinceLoad =
+    "ファイルが読込後に変更されています。上書きしますか？";
 
 } // namespace savedata::msg

@@ -4,14 +4,16 @@
 
 namespace savedata {
 
-SaveResult SaveCommand(SaveImage &image, const TreasuryFleetFields &fields, FileLayer &files)
+SaveResult SaveCommand(SaveImage &image, const TreasuryFleetFields &fields, FileLayer &files,
+                       const BackupPolicy *backup)
 {
     if (image.SaveFileName.empty())
         return {SaveOutcome::NothingLoaded, {}};
     ApplyTreasuryFleetFields(image, fields);
-    const TransferResult written = WriteBlocks(image, image.SaveFileName, files);
+    const TransferResult written = WriteBlocks(image, image.SaveFileName, files, backup);
     if (!written)
         return {SaveOutcome::Failed, written.message};
+    image.SaveFileDigest = written.digest;
     return {SaveOutcome::Written, msg::Written};
 }
 

@@ -18,7 +18,8 @@ struct SaveResult
 
 // Before any load this does nothing at all. Otherwise the fields are copied even when the
 // write then fails, so the image always holds what the window shows.
+// With a backup policy the file is copied first, and a copy that cannot be made stops the save.
 SaveResult SaveCommand(SaveImage &image, const TreasuryFleetFields &fields,
-                       FileLayer &files = PosixFiles());
+                       FileLayer &files = PosixFiles(), const BackupPolicy *backup = nullptr);
 
 } // namespace savedata

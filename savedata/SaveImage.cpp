@@ -1,11 +1,13 @@
 #include "SaveImage.h"
 
+#include "Backup.h"
 #include "Messages.h"
+#include "SaveFile.h"
+#include "SaveGuard.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
 #include <new>
 #include <vector>
 
@@ -64,94 +66,36 @@ struct Region
     std::span<std::uint8_t> bytes;
 };
 
-struct ConstRegion
-{
-    std::size_t offset;
-    std::span<const std::uint8_t> bytes;
-};
-
-// O_NONBLOCK keeps a FIFO or device from hanging the open; regular files ignore it.
-constexpr int SaveFileOpenFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-
-class OpenFile
-{
-public:
-    OpenFile(FileLayer &files, const std::string &path)
-        : files_(files), fd_(files.Open(path.c_str(), SaveFileOpenFlags))
-    {}
-    ~OpenFile()
-    {
-        if (fd_ >= 0)
-            files_.Close(fd_);
-    }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-
-    // A save file is a regular file that reaches at least to the Treasury's last byte.
-    bool LooksLikeSave()
-    {
-        struct stat info
-        {};
-        return files_.Stat(fd_, info) == 0 && S_ISREG(info.st_mode) &&
-               info.st_size >= static_cast<off_t>(MinimumFileSize);
-    }
-
-    bool ReadAt(std::size_t offset, std::span<std::uint8_t> into)
-    {
-        if (!SeekTo(offset))
-            return false;
-        while (!into.empty()) {
-            const ssize_t got = files_.Read(fd_, into.data(), into.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false; // an error, or the file ends inside the region
-            into = into.subspan(static_cast<std::size_t>(got));
-        }
-        return true;
-    }
-
-    bool WriteAt(std::size_t offset, std::span<const std::uint8_t> from)
-    {
-        if (!SeekTo(offset))
-            return false;
-        while (!from.empty()) {
-            const ssize_t put = files_.Write(fd_, from.data(), from.size());
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            from = from.subspan(static_cast<std::size_t>(put));
-        }
-        return true;
-    }
-
-    bool Sync() { return files_.Sync(fd_) == 0; }
-
-    // Closes now and tells whether the close succeeded; a failed close can lose a write.
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return files_.Close(fd) == 0;
-    }
-
-private:
-    bool SeekTo(std::size_t offset)
-    {
-        const auto target = static_cast<off_t>(offset);
-        return files_.Seek(fd_, target) == target;
-    }
-
-    FileLayer &files_;
-    int fd_;
-};
-
 TransferResult Failed(std::string_view message)
 {
-    return {false, message};
+    return {false, message, {}};
+}
+
+// What the file's first bytes must read after a save: Block A, Block B with the fleet laid
+// over it, then the Treasury.
+struct ExpectedRegions
+{
+    std::vector<std::uint8_t> blocks;
+    std::array<std::uint8_t, TreasurySize> treasury{};
+};
+
+ExpectedRegions Expected(const SaveImage &image)
+{
+    ExpectedRegions expected;
+    expected.blocks.assign(image.BlockA().begin(), image.BlockA().end());
+    expected.blocks.insert(expected.blocks.end(), image.BlockB().begin(), image.BlockB().end());
+    std::copy(image.Fleet().begin(), image.Fleet().end(),
+              expected.blocks.begin() + static_cast<std::ptrdiff_t>(FleetOffset - BlockAOffset));
+    std::copy(image.Treasury().begin(), image.Treasury().end(), expected.treasury.begin());
+    return expected;
+}
+
+bool ReadsBackAs(SaveFile &file, const ExpectedRegions &expected)
+{
+    std::vector<std::uint8_t> blocks(expected.blocks.size());
+    std::array<std::uint8_t, TreasurySize> treasury{};
+    return file.ReadAt(BlockAOffset, blocks) && file.ReadAt(TreasuryOffset, treasury) &&
+           blocks == expected.blocks && treasury == expected.treasury;
 }
 
 } // namespace
@@ -160,7 +104,7 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
 {
     if (!image.Allocated())
         return Failed(msg::ReadFailed);
-    OpenFile file(files, path);
+    SaveFile file(files, path);
     if (!file.IsOpen())
         return Failed(msg::OpenFailed);
     if (!file.LooksLikeSave())
@@ -180,6 +124,9 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
         if (!file.ReadAt(region.offset, region.bytes))
             return Failed(msg::ReadFailed);
     }
+    const std::optional<FileDigest> digest = DigestOf(file);
+    if (!digest)
+        return Failed(msg::ReadFailed);
     file.Close(); // nothing was written, so a failed close loses nothing
 
     std::copy(blockA.begin(), blockA.end(), image.BlockA().begin());
@@ -187,34 +134,43 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
     std::copy(treasury.begin(), treasury.end(), image.Treasury().begin());
     std::copy(fleet.begin(), fleet.end(), image.Fleet().begin());
     image.SaveFileName = path;
-    return {true, {}};
+    image.SaveFileDigest = *digest;
+    return {true, {}, *digest};
 }
 
-TransferResult WriteBlocks(const SaveImage &image, const std::string &path, FileLayer &files)
+TransferResult WriteBlocks(const SaveImage &image, const std::string &path, FileLayer &files,
+                           const BackupPolicy *backup)
 {
     if (!image.Allocated())
         return Failed(msg::WriteFailed);
-    OpenFile file(files, path);
+    SaveFile file(files, path);
     if (!file.IsOpen())
         return Failed(msg::OpenFailed);
     // A file truncated or replaced since the load must not be extended or filled.
     if (!file.LooksLikeSave())
         return Failed(msg::WriteFailed);
+    if (backup && !MakeBackup(file, path, *backup, std::chrono::system_clock::now()))
+        return Failed(msg::BackupFailed);
 
     // The fleet lies inside Block B; writing it last leaves the fleet fields in the file.
-    const std::array<ConstRegion, 4> regions = {{
+    const std::array<std::pair<std::size_t, std::span<const std::uint8_t>>, 4> regions = {{
         {BlockAOffset, image.BlockA()},
         {BlockBOffset, image.BlockB()},
         {TreasuryOffset, image.Treasury()},
         {FleetOffset, image.Fleet()},
     }};
-    for (const ConstRegion &region : regions) {
-        if (!file.WriteAt(region.offset, region.bytes))
+    for (const auto &[offset, bytes] : regions) {
+        if (!file.WriteAt(offset, bytes))
             return Failed(msg::WriteFailed);
     }
-    if (!file.Sync() || !file.Close())
+    if (!file.Sync())
         return Failed(msg::WriteFailed);
-    return {true, {}};
+    if (!ReadsBackAs(file, Expected(image)))
+        return Failed(backup ? msg::VerifyFailed : msg::WriteFailed);
+    const std::optional<FileDigest> digest = DigestOf(file);
+    if (!file.Close() || !digest)
+        return Failed(msg::WriteFailed);
+    return {true, {}, *digest};
 }
 
 } // namespace savedata

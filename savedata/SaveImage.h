@@ -3,6 +3,7 @@
 
 #include "FileLayer.h"
 #include "Layout.h"
+#include "Sha256.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,8 @@ struct SaveImage
     std::unique_ptr<std::uint8_t[]> GunsenData; // Fleet
     // The file the work areas were last loaded from; empty until a load succeeds.
     std::string SaveFileName;
+    // What that file held when it was last loaded or written.
+    FileDigest SaveFileDigest{};
 
     bool Allocated() const { return BusyoData && KyotenData && ShikinData && GunsenData; }
 
@@ -81,8 +84,11 @@ struct TransferResult
 {
     bool ok = false;
     std::string_view message;
+    FileDigest digest{}; // the whole file's, after a successful transfer
     explicit operator bool() const { return ok; }
 };
+
+struct BackupPolicy;
 
 // Load: open the existing file for reading and writing, refuse anything that is not a
 // regular file of at least MinimumFileSize bytes, read the four regions. Only a complete
@@ -90,9 +96,10 @@ struct TransferResult
 TransferResult ReadBlocks(SaveImage &image, const std::string &path,
                           FileLayer &files = PosixFiles());
 
-// Save: write the four regions in the order A, B, Treasury, Fleet into the existing file,
-// never creating, extending or truncating it, then flush it to disk.
+// Save: copy the file to the backup folder when one is given, write the four regions in the
+// order A, B, Treasury, Fleet into the existing file, never creating, extending or truncating
+// it, flush it to disk and read the regions back to check them.
 TransferResult WriteBlocks(const SaveImage &image, const std::string &path,
-                           FileLayer &files = PosixFiles());
+                           FileLayer &files = PosixFiles(), const BackupPolicy *backup = nullptr);
 
 } // namespace savedata

@@ -25,6 +25,8 @@ public:
     void LimitChunk(std::size_t bytes) { chunk_ = bytes; }
     // Every other read and write is first interrupted by a signal.
     void InterruptEveryOther() { interrupt_ = true; }
+    // Once anything was written, reads return their first byte flipped, as a bad disk would.
+    void CorruptReadsAfterWrite() { corrupt_ = true; }
 
     int Calls(FileOp op) const { return calls_[Index(op)]; }
     int TotalCalls() const
@@ -51,7 +53,10 @@ public:
     {
         if (Fails(FileOp::Read) || Interrupted())
             return -1;
-        return PosixFileLayer::Read(fd, buffer, count < chunk_ ? count : chunk_);
+        const ssize_t got = PosixFileLayer::Read(fd, buffer, count < chunk_ ? count : chunk_);
+        if (corrupt_ && calls_[Index(FileOp::Write)] > 0 && got > 0)
+            static_cast<unsigned char *>(buffer)[0] ^= 0xFF;
+        return got;
     }
     ssize_t Write(int fd, const void *buffer, std::size_t count) override
     {
@@ -96,6 +101,7 @@ private:
     int failErrno_ = 0;
     std::size_t chunk_ = static_cast<std::size_t>(-1);
     bool interrupt_ = false;
+    bool corrupt_ = false;
     bool flip_ = false;
 };
 

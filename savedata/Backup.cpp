@@ -1,0 +1,150 @@
+#include "Backup.h"
+
+#include "Sha256.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace savedata {
+
+namespace fs = std::filesystem;
+
+fs::path DefaultBackupFolder(const char *xdgStateHome, const char *home)
+{
+    fs::path state;
+    if (xdgStateHome && fs::path(xdgStateHome).is_absolute())
+        state = xdgStateHome;
+    else if (home && fs::path(home).is_absolute())
+        state = fs::path(home) / ".local" / "state";
+    else
+        return {};
+    return state / "zomar-editor" / "backups";
+}
+
+namespace {
+
+// Saves of the same name in different folders get different copies.
+std::string BackupPrefix(const std::string &savePath)
+{
+    std::error_code ignored;
+    const std::string absolute = fs::absolute(savePath, ignored).lexically_normal().string();
+    Sha256 sum;
+    sum.Update({reinterpret_cast<const std::uint8_t *>(absolute.data()), absolute.size()});
+    const FileDigest digest = sum.Finish();
+    std::array<char, 9> hex{};
+    std::snprintf(hex.data(), hex.size(), "%02x%02x%02x%02x", digest[0], digest[1], digest[2],
+                  digest[3]);
+    return fs::path(savePath).filename().string() + "." + hex.data() + ".";
+}
+
+// UTC, fixed width, so that names sort by time.
+std::string Timestamp(std::chrono::system_clock::time_point now)
+{
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(micros / 1'000'000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%S", &utc);
+    std::array<char, 48> full{};
+    std::snprintf(full.data(), full.size(), "%s.%06lldZ", text.data(),
+                  static_cast<long long>(micros % 1'000'000));
+    return full.data();
+}
+
+int CreateExclusive(const fs::path &folder, const std::string &stem, fs::path &created)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string suffix = attempt == 0 ? "" : "-" + std::to_string(attempt);
+        created = folder / (stem + suffix + ".bak");
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(put));
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+// Copies the whole file; runs of zeros become holes, so a sparse save stays sparse.
+bool CopyInto(SaveFile &file, int out)
+{
+    std::vector<std::uint8_t> chunk(64 * 1024);
+    std::uint64_t offset = 0;
+    while (offset < file.Size()) {
+        const long long got = file.ReadSome(offset, chunk);
+        if (got <= 0)
+            return false;
+        const auto bytes = std::span(chunk).first(static_cast<std::size_t>(got));
+        const bool zeros =
+            std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+        if (!zeros && !WriteAllAt(out, bytes, offset))
+            return false;
+        offset += bytes.size();
+    }
+    return ::ftruncate(out, static_cast<off_t>(offset)) == 0 && ::fsync(out) == 0;
+}
+
+void RemoveOldest(const fs::path &folder, const std::string &prefix, std::size_t keep)
+{
+    std::vector<fs::path> copies;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".bak") && entry.is_regular_file(error))
+            copies.push_back(entry.path());
+    }
+    if (copies.size() <= keep)
+        return;
+    std::sort(copies.begin(), copies.end());
+    for (std::size_t i = 0; i + keep < copies.size(); ++i)
+        fs::remove(copies[i], error);
+}
+
+} // namespace
+
+std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
+                                   const BackupPolicy &policy,
+                                   std::chrono::system_clock::time_point now)
+{
+    if (policy.folder.empty())
+        return std::nullopt;
+    std::error_code error;
+    fs::create_directories(policy.folder, error);
+    if (error)
+        return std::nullopt;
+
+    const std::string prefix = BackupPrefix(savePath);
+    fs::path created;
+    const int out = CreateExclusive(policy.folder, prefix + Timestamp(now), created);
+    if (out < 0)
+        return std::nullopt;
+    const bool copied = CopyInto(file, out);
+    if (::close(out) != 0 || !copied) {
+        fs::remove(created, error);
+        return std::nullopt;
+    }
+    RemoveOldest(policy.folder, prefix, policy.keep);
+    return created;
+}
+
+} // namespace savedata

@@ -1,0 +1,100 @@
+#include "SaveFile.h"
+
+#include "Layout.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace savedata {
+
+namespace {
+
+// O_NONBLOCK keeps a FIFO or device from hanging the open; regular files ignore it.
+int OpenFlags(SaveFile::Access access)
+{
+    return (access == SaveFile::Access::ReadOnly ? O_RDONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC |
+           O_NONBLOCK;
+}
+
+} // namespace
+
+SaveFile::SaveFile(FileLayer &files, const std::string &path, Access access)
+    : files_(files), fd_(files.Open(path.c_str(), OpenFlags(access)))
+{}
+
+SaveFile::~SaveFile()
+{
+    if (fd_ >= 0)
+        files_.Close(fd_);
+}
+
+bool SaveFile::LooksLikeSave()
+{
+    struct stat info
+    {};
+    if (files_.Stat(fd_, info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        return false;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    modifiedNs_ =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return size_ >= MinimumFileSize;
+}
+
+bool SaveFile::SeekTo(std::uint64_t offset)
+{
+    const auto target = static_cast<off_t>(offset);
+    return files_.Seek(fd_, target) == target;
+}
+
+long long SaveFile::ReadSome(std::uint64_t offset, std::span<std::uint8_t> into)
+{
+    if (!SeekTo(offset))
+        return -1;
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t got = files_.Read(fd_, into.data() + done, into.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(done);
+}
+
+bool SaveFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into)
+{
+    // Coming up short means the file ends inside the region.
+    return ReadSome(offset, into) == static_cast<long long>(into.size());
+}
+
+bool SaveFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> from)
+{
+    if (!SeekTo(offset))
+        return false;
+    while (!from.empty()) {
+        const ssize_t put = files_.Write(fd_, from.data(), from.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        from = from.subspan(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+bool SaveFile::Sync()
+{
+    return files_.Sync(fd_) == 0;
+}
+
+bool SaveFile::Close()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return files_.Close(fd) == 0;
+}
+
+} // namespace savedata

@@ -1,0 +1,208 @@
+// What protects a player's progress around a save: the check for a file changed since the
+// load, the copies made before each write, and the read-back of what was written.
+
+#include "Backup.h"
+#include "Messages.h"
+#include "SaveCommand.h"
+#include "SaveFileBuilder.h"
+#include "SaveGuard.h"
+#include "Sha256.h"
+#include "SteerableFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace savedata;
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Hex(const FileDigest &digest)
+{
+    std::string out;
+    for (std::uint8_t b : digest) {
+        static constexpr char digits[] = "0123456789abcdef";
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+FileDigest Sum(std::string_view text)
+{
+    Sha256 sum;
+    sum.Update({reinterpret_cast<const std::uint8_t *>(text.data()), text.size()});
+    return sum.Finish();
+}
+
+TEST(Digest, KnownAnswers)
+{
+    EXPECT_EQ(Hex(Sum("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex(Sum("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the padding spills into a second block.
+    EXPECT_EQ(Hex(Sum("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    const std::string million(1'000'000, 'a');
+    EXPECT_EQ(Hex(Sum(million)),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+class SafeSave : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AllocWork(image));
+        original = SaveFileBuilder(41, 25000).Treasury(1000).bytes();
+        path = dir.Write("save.001", original);
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        policy.folder = dir.path() / "state" / "backups";
+    }
+
+    std::vector<fs::path> Backups() const
+    {
+        std::vector<fs::path> found;
+        std::error_code ignored;
+        for (const auto &entry : fs::directory_iterator(policy.folder, ignored))
+            found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    SaveResult Save(int treasury, FileLayer &files = PosixFiles())
+    {
+        TreasuryFleetFields fields = ReadTreasuryFleetFields(image);
+        fields.Treasury = treasury;
+        return SaveCommand(image, fields, files, &policy);
+    }
+
+    ScratchDir dir;
+    SaveImage image;
+    Bytes original;
+    fs::path path;
+    BackupPolicy policy;
+};
+
+TEST_F(SafeSave, GuardSeesOnlyChangesFromOutside)
+{
+    EXPECT_EQ(CompareWithDisk(image), DiskState::AsKnown);
+    ASSERT_EQ(Save(2000).outcome, SaveOutcome::Written);
+    EXPECT_EQ(CompareWithDisk(image), DiskState::AsKnown) << "our own write is known";
+
+    Bytes changed = ReadFile(path);
+    changed[24000] ^= 1; // a byte no region holds: the game saved again
+    dir.Write("save.001", changed);
+    EXPECT_EQ(CompareWithDisk(image), DiskState::Changed);
+
+    fs::remove(path);
+    EXPECT_EQ(CompareWithDisk(image), DiskState::Unreadable);
+}
+
+TEST_F(SafeSave, EachSaveLeavesACopyOfTheFileBeforeIt)
+{
+    std::vector<Bytes> before;
+    for (int k = 0; k < 3; ++k) {
+        before.push_back(ReadFile(path));
+        ASSERT_EQ(Save(5000 + k).outcome, SaveOutcome::Written);
+    }
+    const auto copies = Backups();
+    ASSERT_EQ(copies.size(), 3u);
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        EXPECT_EQ(ReadFile(copies[k]), before[k]) << copies[k];
+        EXPECT_TRUE(copies[k].filename().string().starts_with("save.001."));
+        EXPECT_EQ(fs::status(copies[k]).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+TEST_F(SafeSave, KeepsTheNewestCopiesOnly)
+{
+    policy.keep = 20;
+    for (int k = 0; k < 23; ++k)
+        ASSERT_EQ(Save(k).outcome, SaveOutcome::Written);
+    const auto copies = Backups();
+    ASSERT_EQ(copies.size(), 20u);
+    // The newest copy holds the file before the last save: treasury 21.
+    const Bytes newest = ReadFile(copies.back());
+    EXPECT_EQ(Bytes(newest.begin() + 19364, newest.begin() + 19368), (Bytes{21, 0, 0, 0}));
+}
+
+TEST_F(SafeSave, SavesOfTheSameNameInOtherFoldersKeepTheirOwnCopies)
+{
+    ASSERT_EQ(Save(1).outcome, SaveOutcome::Written);
+    fs::create_directory(dir.path() / "other");
+    const auto otherPath = dir.Write("other/save.001", original);
+    SaveImage other;
+    ASSERT_TRUE(AllocWork(other));
+    ASSERT_TRUE(ReadBlocks(other, otherPath.string()));
+    policy.keep = 1;
+    ASSERT_EQ(SaveCommand(other, ReadTreasuryFleetFields(other), PosixFiles(), &policy).outcome,
+              SaveOutcome::Written);
+    EXPECT_EQ(Backups().size(), 2u);
+}
+
+TEST_F(SafeSave, ACopyThatCannotBeMadeStopsTheSave)
+{
+    // A file where the folder should be: the folder cannot be made, even as root.
+    fs::create_directories(policy.folder.parent_path());
+    dir.Write("state/backups", {1});
+    const SaveResult result = Save(777);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.message, msg::BackupFailed);
+    EXPECT_EQ(ReadFile(path), original);
+}
+
+TEST_F(SafeSave, NoCopyWhenTheFileCannotBeOpened)
+{
+    SteerableFiles files;
+    files.FailAt(FileOp::Open, 1, EACCES);
+    EXPECT_EQ(Save(1, files).message, msg::OpenFailed);
+    EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(SafeSave, AWriteThatReadsBackDifferentlyIsAFailure)
+{
+    SteerableFiles files;
+    files.CorruptReadsAfterWrite();
+    const SaveResult result = Save(4242, files);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.message, msg::VerifyFailed);
+    const auto copies = Backups();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile(copies[0]), original);
+    EXPECT_NE(CompareWithDisk(image), DiskState::AsKnown) << "a failed save is not remembered";
+}
+
+TEST_F(SafeSave, SparseFileStaysSparseInItsCopy)
+{
+    const auto sparse = dir.path() / "save.002";
+    fs::copy_file(path, sparse);
+    fs::resize_file(sparse, 64ull << 20);
+    SaveImage big;
+    ASSERT_TRUE(AllocWork(big));
+    ASSERT_TRUE(ReadBlocks(big, sparse.string()));
+    ASSERT_EQ(SaveCommand(big, ReadTreasuryFleetFields(big), PosixFiles(), &policy).outcome,
+              SaveOutcome::Written);
+    const auto copies = Backups();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(fs::file_size(copies[0]), 64ull << 20);
+    struct stat info
+    {};
+    ASSERT_EQ(stat(copies[0].c_str(), &info), 0);
+    EXPECT_LT(info.st_blocks * 512, 1 << 20);
+}
+
+TEST(BackupFolder, FollowsTheStateDirectory)
+{
+    EXPECT_EQ(DefaultBackupFolder("/x/state", "/home/p"),
+              fs::path("/x/state/zomar-editor/backups"));
+    EXPECT_EQ(DefaultBackupFolder(nullptr, "/home/p"),
+              fs::path("/home/p/.local/state/zomar-editor/backups"));
+    EXPECT_EQ(DefaultBackupFolder("relative", "/home/p"),
+              fs::path("/home/p/.local/state/zomar-editor/backups"));
+    EXPECT_EQ(DefaultBackupFolder(nullptr, nullptr), fs::path());
+}
+
+} // namespace
