@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a Release build of its own, checks its
+# control fields and contents, unpacks it into a scratch root and checks the
+# unpacked copy with check-installed.sh (which also starts the program).
+#
+# usage: package-test.sh SOURCE_DIR WORK_DIR VERSION APP_ID QUIT_HOOK CMAKE CPACK GENERATOR
+set -euo pipefail
+
+source_dir=$1
+work=$2
+version=$3
+app_id=$4
+hook=$5
+cmake=$6
+cpack=$7
+generator=$8
+here=$(cd "$(dirname "$0")" && pwd)
+
+build="$work/build"
+root="$work/root"
+rm -rf "$root" "$build"/*.deb
+mkdir -p "$build"
+
+# The build tree is kept between runs so that a second run only rebuilds
+# what changed; the package and the root are made anew each time.
+"$cmake" -S "$source_dir" -B "$build" -G "$generator" \
+    -DCMAKE_BUILD_TYPE=Release -DZOMAR_WITH_TESTS=OFF -DZOMAR_WITH_BENCH=OFF \
+    -DZOMAR_WITH_FUZZ=OFF -DZOMAR_SANITIZE= >"$work/configure.log" ||
+    { cat "$work/configure.log"; exit 1; }
+"$cmake" --build "$build" -j "$(nproc)" >"$work/build.log" 2>&1 ||
+    { tail -n 50 "$work/build.log"; exit 1; }
+(cd "$build" && "$cpack" -G DEB) >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; exit 1; }
+
+shopt -s nullglob
+debs=("$build"/*.deb)
+if [[ ${#debs[@]} -ne 1 ]]; then
+    echo "FAIL: expected one package, found ${#debs[@]}" >&2
+    cat "$work/cpack.log"
+    exit 1
+fi
+deb=${debs[0]}
+arch=$(dpkg --print-architecture)
+echo "package: $(basename "$deb")"
+dpkg-deb --info "$deb"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+field() { dpkg-deb --field "$deb" "$1"; }
+
+[[ "$(basename "$deb")" == "zomar-editor_${version}-1_${arch}.deb" ]] ||
+    fail "file name $(basename "$deb")"
+[[ "$(field Package)" == zomar-editor ]] || fail "Package: $(field Package)"
+[[ "$(field Version)" == "$version-1" ]] || fail "Version: $(field Version), not $version-1"
+[[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
+[[ "$(field Section)" == games ]] || fail "Section: $(field Section)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[[ -n "$(field Description)" ]] || fail "no Description"
+
+# Depends: what dpkg-shlibdeps found in the binary, and the font the windows use.
+depends=$(field Depends)
+depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic; do
+    grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
+done
+
+# Only the program and its desktop files, below /usr, owned by root.
+dpkg-deb --contents "$deb" | tee "$work/contents.txt"
+while read -r mode owner _ _ _ path _; do
+    [[ "$path" == ./ || "$path" == ./usr/* ]] || fail "outside /usr: $path"
+    [[ "$owner" == root/root ]] || fail "$path is owned by $owner"
+    case "$path" in
+    *.a | *.h | *.hpp | *.cmake | *.so | *.so.*) fail "development file in the package: $path" ;;
+    esac
+    [[ "${mode:8:1}" != w ]] || fail "$path is writable by anyone"
+done <"$work/contents.txt"
+for path in "./usr/bin/zomar-editor" "./usr/share/applications/$app_id.desktop" \
+    "./usr/share/metainfo/$app_id.metainfo.xml" \
+    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
+    "./usr/share/doc/zomar-editor/copyright"; do
+    grep -q " $path\$" "$work/contents.txt" || fail "not in the package: $path"
+done
+[[ $failures -eq 0 ]] || exit 1
+
+dpkg-deb --extract "$deb" "$root"
+"$here/check-installed.sh" "$root" /usr "$app_id" "$hook"
