@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,10 +36,13 @@ std::string BackupPrefix(const std::string &savePath)
     Sha256 sum;
     sum.Update({reinterpret_cast<const std::uint8_t *>(absolute.data()), absolute.size()});
     const FileDigest digest = sum.Finish();
-    std::array<char, 9> hex{};
-    std::snprintf(hex.data(), hex.size(), "%02x%02x%02x%02x", digest[0], digest[1], digest[2],
-                  digest[3]);
-    return fs::path(savePath).filename().string() + "." + hex.data() + ".";
+    static constexpr std::string_view digits = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < 4; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+    return fs::path(savePath).filename().string() + "." + hex + ".";
 }
 
 // UTC, fixed width, so that names sort by time.
@@ -50,13 +52,12 @@ std::string Timestamp(std::chrono::system_clock::time_point now)
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(micros / 1'000'000);
     std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    if (!gmtime_r(&seconds, &utc))
+        return std::to_string(micros);
     std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%S", &utc);
-    std::array<char, 48> full{};
-    std::snprintf(full.data(), full.size(), "%s.%06lldZ", text.data(),
-                  static_cast<long long>(micros % 1'000'000));
-    return full.data();
+    const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%S", &utc);
+    const std::string fraction = std::to_string(1'000'000 + micros % 1'000'000).substr(1);
+    return std::string(text.data(), length) + "." + fraction + "Z";
 }
 
 int CreateExclusive(const fs::path &folder, const std::string &stem, fs::path &created)

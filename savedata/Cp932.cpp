@@ -25,7 +25,11 @@ public:
     Cp932Converter(const Cp932Converter &) = delete;
     Cp932Converter &operator=(const Cp932Converter &) = delete;
 
-    bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool Valid() const
+    {
+        // iconv_open's failure value is (iconv_t)-1.
+        return cd_ != reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
+    }
 
     void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 

@@ -75,7 +75,7 @@ ScratchDir::~ScratchDir()
 
 std::filesystem::path ScratchDir::Write(const std::string &name, const Bytes &bytes) const
 {
-    const auto file = path_ / name;
+    auto file = path_ / name;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

@@ -35,7 +35,7 @@ protected:
 
     std::filesystem::path LoadFresh(const Bytes &content, const std::string &name = "save.001")
     {
-        const auto path = dir.Write(name, content);
+        auto path = dir.Write(name, content);
         EXPECT_TRUE(ReadBlocks(image, path.string()));
         return path;
     }
