@@ -1,0 +1,350 @@
+// Form2 and Form3 opened from the rosters: what they show, what presets, OK, cancel, the close
+// box and the keys do, checked against the bytes of the saved file.
+
+#include "TestSave.h"
+#include "UiDriver.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+enum class Action {
+    OkUnchanged,
+    OkAfterTyping,
+    PresetThenOk,
+    PresetThenCancel,
+    PresetThenCloseBox,
+    PresetThenEscape,
+    EnterInAField,
+    EnterOnPresetButton,
+};
+
+TCSpinEdit *Field(QDialog *dialog, int number)
+{
+    return Child<TCSpinEdit>(dialog, ("CSpinEdit" + QByteArray::number(number)).constData());
+}
+
+QList<int> FieldValues(QDialog *dialog, int count)
+{
+    QList<int> values;
+    for (int n = 1; n <= count; ++n)
+        values << Field(dialog, n)->value();
+    return values;
+}
+
+void Type(TCSpinEdit *field, const QString &text)
+{
+    auto *line = field->findChild<QLineEdit *>();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    QTest::keyClicks(line, text);
+}
+
+void Press(QDialog *dialog, const char *button)
+{
+    QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
+}
+
+// Runs one of the table's actions on an open edit dialog with `count` fields.
+void Perform(QDialog *dialog, Action action, int count)
+{
+    switch (action) {
+    case Action::OkUnchanged:
+        Press(dialog, "Button2");
+        break;
+    case Action::OkAfterTyping:
+        for (int n = 1; n < count; ++n)
+            Field(dialog, n)->setValue(n);
+        // Still focused and not yet interpreted when OK is clicked.
+        Type(Field(dialog, count), QStringLiteral("300"));
+        Press(dialog, "Button2");
+        break;
+    case Action::PresetThenOk:
+        Press(dialog, "Button1");
+        Press(dialog, "Button2");
+        break;
+    case Action::PresetThenCancel:
+        Press(dialog, "Button1");
+        Press(dialog, "Button3");
+        break;
+    case Action::PresetThenCloseBox:
+        Press(dialog, "Button1");
+        dialog->close();
+        break;
+    case Action::PresetThenEscape:
+        Press(dialog, "Button1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case Action::EnterInAField:
+        Type(Field(dialog, 1), QStringLiteral("9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        break;
+    case Action::EnterOnPresetButton:
+        Child<QPushButton>(dialog, "Button1")->setFocus();
+        QTest::keyClick(Child<QPushButton>(dialog, "Button1"), Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        Press(dialog, "Button3");
+        break;
+    }
+    QVERIFY(!dialog->isVisible());
+}
+
+// The bytes a change to record fields should leave: offset in the file -> value.
+using ByteMap = QMap<int, int>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class EditDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void warlordDialogShowsTheRecordOfTheRow();
+    void warlordActions_data();
+    void warlordActions();
+    void sameWarlordAgainShowsTheFirstOk();
+    void strongholdDialogShowsTheSecondCopies();
+    void strongholdActions_data();
+    void strongholdActions();
+    void enterOnASelectedRowOpensIt();
+    void clickBelowTheRowsOpensNothing();
+
+private:
+    void Open(QTreeWidget *list, int row, std::function<void(QDialog *)> action);
+    void CheckSavedBytes(const ByteMap &expected);
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<EditorSession> editor;
+    QString path;
+    QByteArray before;
+};
+
+void EditDialogTest::initTestCase()
+{
+    static QTemporaryDir noPrefix;
+    qputenv("WINEPREFIX", QFile::encodeName(noPrefix.path()));
+}
+
+void EditDialogTest::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    recorder = std::make_unique<MessageRecorder>();
+    path = StandardSave().WriteTo(dir->filePath("save.001"));
+    before = ReadAll(path);
+    editor = std::make_unique<EditorSession>();
+    editor->Load(path);
+}
+
+void EditDialogTest::cleanup()
+{
+    editor.reset();
+    recorder.reset();
+    dir.reset();
+}
+
+void EditDialogTest::Open(QTreeWidget *list, int row, std::function<void(QDialog *)> action)
+{
+    editor->pages()->setCurrentIndex(list == editor->warlords() ? 1 : 2);
+    NextModal modal(std::move(action));
+    ClickRow(list, row);
+    QVERIFY(modal.ran());
+}
+
+void EditDialogTest::CheckSavedBytes(const ByteMap &expected)
+{
+    editor->Save();
+    const QByteArray after = ReadAll(path);
+    QList<int> changed;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(quint8(after[it.key()]), quint8(it.value()));
+        if (quint8(before[it.key()]) != it.value())
+            changed << it.key();
+    }
+    QCOMPARE(Differences(before, after), changed);
+}
+
+void EditDialogTest::warlordDialogShowsTheRecordOfTheRow()
+{
+    // Row 1 holds record 3: the hidden index decides, not the row's position.
+    Open(editor->warlords(), 1, [](QDialog *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("Form2"));
+        const auto *name = Child<QLabel>(dialog, "Label6");
+        QCOMPARE(name->text(), QStringLiteral("ながいなまえだ"));
+        QVERIFY(name->width() >= name->fontMetrics().horizontalAdvance(name->text()));
+        QCOMPARE(FieldValues(dialog, 4), (QList<int>{255, 255, 255, 255}));
+        QCOMPARE(FocusedControl(), QStringLiteral("Button2"));
+        QCOMPARE(WalkTab(7), (QStringList{"Button3", "Button1", "CSpinEdit1", "CSpinEdit2",
+                                          "CSpinEdit3", "CSpinEdit4", "Button2"}));
+    });
+    QVERIFY(recorder->messages.isEmpty());
+}
+
+void EditDialogTest::warlordActions_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QList<int>>("written"); // combat, troops, guns, cannons; empty: unchanged
+
+    QTest::newRow("OK unchanged") << Action::OkUnchanged << QList<int>{80, 50, 20, 5};
+    QTest::newRow("OK after typing") << Action::OkAfterTyping << QList<int>{1, 2, 3, 255};
+    QTest::newRow("preset then OK") << Action::PresetThenOk << QList<int>{10, 60, 60, 60};
+    QTest::newRow("preset then cancel") << Action::PresetThenCancel << QList<int>{};
+    QTest::newRow("preset then close box") << Action::PresetThenCloseBox << QList<int>{};
+    QTest::newRow("preset then Escape") << Action::PresetThenEscape << QList<int>{};
+    QTest::newRow("Enter in a field") << Action::EnterInAField << QList<int>{9, 50, 20, 5};
+    QTest::newRow("Enter on preset") << Action::EnterOnPresetButton << QList<int>{};
+}
+
+void EditDialogTest::warlordActions()
+{
+    QFETCH(Action, action);
+    QFETCH(QList<int>, written);
+
+    const auto rowsBefore = Rows(editor->warlords());
+    Open(editor->warlords(), 0, [action](QDialog *dialog) { Perform(dialog, action, 4); });
+
+    ByteMap expected;
+    if (written.isEmpty()) {
+        QCOMPARE(Rows(editor->warlords()), rowsBefore);
+    } else {
+        const QStringList row = {"0",
+                                 "髙山一郎",
+                                 QString::number(written[0]),
+                                 QString::number(written[1] * 100),
+                                 QString::number(written[2] * 100),
+                                 QString::number(written[3] * 10)};
+        QCOMPARE(Rows(editor->warlords()).first(), row);
+        QVERIFY(editor->warlords()->selectedItems().isEmpty());
+        const int offsets[] = {15, 19, 20, 21};
+        for (int i = 0; i < 4; ++i)
+            expected[WarlordAt(0) + offsets[i]] = written[i];
+    }
+    CheckSavedBytes(expected);
+}
+
+void EditDialogTest::sameWarlordAgainShowsTheFirstOk()
+{
+    Open(editor->warlords(), 0, [](QDialog *dialog) {
+        Field(dialog, 1)->setValue(42);
+        Press(dialog, "Button2");
+    });
+    Open(editor->warlords(), 0, [](QDialog *dialog) {
+        QCOMPARE(FieldValues(dialog, 4), (QList<int>{42, 50, 20, 5}));
+    });
+    // A cancelled opening leaves nothing behind for the next one.
+    Open(editor->warlords(), 1, [](QDialog *dialog) {
+        Press(dialog, "Button1");
+        Press(dialog, "Button3");
+    });
+    Open(editor->warlords(), 1, [](QDialog *dialog) {
+        QCOMPARE(FieldValues(dialog, 4), (QList<int>{255, 255, 255, 255}));
+    });
+}
+
+void EditDialogTest::strongholdDialogShowsTheSecondCopies()
+{
+    Open(editor->strongholds(), 0, [](QDialog *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("Form3"));
+        QCOMPARE(Child<QLabel>(dialog, "Label9")->text(), QStringLiteral("霧ヶ谷城"));
+        // Strength, garrison and food come from bytes 170..172, which differ from the roster.
+        QCOMPARE(FieldValues(dialog, 7), (QList<int>{41, 31, 20, 51, 60, 255, 70}));
+        QCOMPARE(FocusedControl(), QStringLiteral("Button2"));
+        QCOMPARE(WalkTab(10),
+                 (QStringList{"Button3", "Button1", "CSpinEdit1", "CSpinEdit2", "CSpinEdit3",
+                              "CSpinEdit4", "CSpinEdit5", "CSpinEdit6", "CSpinEdit7", "Button2"}));
+    });
+}
+
+void EditDialogTest::strongholdActions_data()
+{
+    QTest::addColumn<Action>("action");
+    // Bytes 163..169 then 170..172; empty: unchanged.
+    QTest::addColumn<QList<int>>("written");
+
+    QTest::newRow("OK unchanged copies the second copies")
+        << Action::OkUnchanged << QList<int>{41, 31, 20, 51, 60, 255, 70, 41, 31, 51};
+    QTest::newRow("OK after typing")
+        << Action::OkAfterTyping << QList<int>{1, 2, 3, 4, 5, 6, 255, 1, 2, 4};
+    QTest::newRow("preset then OK")
+        << Action::PresetThenOk << QList<int>{60, 60, 60, 60, 80, 13, 80, 60, 60, 60};
+    QTest::newRow("preset then cancel") << Action::PresetThenCancel << QList<int>{};
+    QTest::newRow("preset then close box") << Action::PresetThenCloseBox << QList<int>{};
+    QTest::newRow("Enter in a field")
+        << Action::EnterInAField << QList<int>{9, 31, 20, 51, 60, 255, 70, 9, 31, 51};
+}
+
+void EditDialogTest::strongholdActions()
+{
+    QFETCH(Action, action);
+    QFETCH(QList<int>, written);
+
+    const auto rowsBefore = Rows(editor->strongholds());
+    Open(editor->strongholds(), 0, [action](QDialog *dialog) { Perform(dialog, action, 7); });
+
+    ByteMap expected;
+    if (written.isEmpty()) {
+        QCOMPARE(Rows(editor->strongholds()), rowsBefore);
+    } else {
+        const QStringList row = {
+            "0",
+            "霧ヶ谷城",
+            QString::number(written[0]),
+            QString::number(written[1] * 100),
+            QString::number(written[2] * 100),
+            QString::number(written[3]),
+            QString::number(written[4]),
+            QString::number(written[5] * 1000),
+            QString::number(written[6] * 1000),
+        };
+        QCOMPARE(Rows(editor->strongholds()).first(), row);
+        QVERIFY(editor->strongholds()->selectedItems().isEmpty());
+        for (int i = 0; i < 10; ++i)
+            expected[StrongholdAt(0) + 163 + i] = written[i];
+    }
+    CheckSavedBytes(expected);
+}
+
+void EditDialogTest::enterOnASelectedRowOpensIt()
+{
+    editor->pages()->setCurrentIndex(2);
+    QTreeWidget *list = editor->strongholds();
+    list->setFocus();
+    // The focus alone makes a current row but selects none, and Enter then opens nothing.
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().first()->text(0), QStringLiteral("2"));
+    NextModal modal([](QDialog *dialog) {
+        QCOMPARE(Child<QLabel>(dialog, "Label9")->text(), QStringLiteral("砂丘砦"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(modal.ran());
+}
+
+void EditDialogTest::clickBelowTheRowsOpensNothing()
+{
+    editor->pages()->setCurrentIndex(1);
+    Open(editor->warlords(), 0, [](QDialog *dialog) { Press(dialog, "Button3"); });
+    NextModal modal([](QDialog *) { QFAIL("a dialog opened"); });
+    ClickBelowRows(editor->warlords());
+    QTest::qWait(50);
+    QVERIFY(!modal.ran());
+    QVERIFY(editor->warlords()->selectedItems().isEmpty());
+}
+
+QTEST_MAIN(EditDialogTest)
+#include "EditDialogTest.moc"

@@ -1,0 +1,632 @@
+// Form1 as a player drives it: start-up, load, rosters of every house, save and quit. Bytes
+// are checked in the files the tests write.
+
+#include "TestSave.h"
+#include "UiDriver.h"
+
+#include <FileDialog.h>
+#include <Handler.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+namespace {
+
+const QString Caption = QStringLiteral("ZO･MAR for Windows Editor");
+const QString OpenFailed = QStringLiteral("ファイルのオープンに失敗しました。");
+const QString ReadFailed = QStringLiteral("ファイルの読み込みに失敗しました。");
+const QString WriteFailed = QStringLiteral("ファイルの書き込みに失敗しました。");
+const QString Written = QStringLiteral("設定値をファイルに書き込みました。");
+
+QByteArray Int32Le(qint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((quint32(value) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// One warlord and one stronghold of every house twice, so that each roster has two rows.
+TestSave EveryHouseSave()
+{
+    TestSave save(3);
+    for (int house = 1; house <= 22; ++house) {
+        const auto code = std::uint8_t(house);
+        const QString name = QStringLiteral("将%1").arg(house);
+        save.Put(house + 10, Warlord{name, code, {1, 2, 3, 4}})
+            .Put(house + 50, Warlord{name, code, {5, 6, 7, 8}})
+            .Put(house, Stronghold{QStringLiteral("城%1").arg(house), code, {}, {}})
+            .Put(house + 30, Stronghold{QStringLiteral("砦%1").arg(house), code, {}, {}});
+    }
+    return save;
+}
+
+void TypeInto(QLineEdit *line, const QString &text)
+{
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    QTest::keyClicks(line, text);
+}
+
+// Japanese text arrives from the input method as committed strings, one character each.
+void CommitInto(QLineEdit *line, const QString &text)
+{
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    for (const QChar character : text) {
+        QInputMethodEvent commit;
+        commit.setCommitString(character);
+        QApplication::sendEvent(line, &commit);
+    }
+}
+
+class Thrower : public QObject
+{
+public:
+    void Fail() { throw std::runtime_error("handler failed"); }
+};
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void windowsFontAndFrames();
+    void rosterColumns();
+    void tabOrderWalk();
+    void fieldsCarryTheirLabels_data();
+    void fieldsCarryTheirLabels();
+    void allocationFailureEndsWithStatus1_data();
+    void allocationFailureEndsWithStatus1();
+    void startFolderComesFromTheWinePrefix();
+
+    void loadShowsFileRostersAndFields();
+    void cancelledLoadChangesNothing();
+    void failedLoadKeepsThePreviousFile_data();
+    void failedLoadKeepsThePreviousFile();
+    void failedFirstLoadLeavesNothingLoaded();
+    void everyHouseHasItsRosters_data();
+    void everyHouseHasItsRosters();
+    void editedHouseTextSelectsOnlyAHouseName_data();
+    void editedHouseTextSelectsOnlyAHouseName();
+
+    void saveBeforeAnyLoadDoesNothing();
+    void loadThenSaveKeepsEveryByte();
+    void saveWritesTreasuryAndFleetFields();
+    void presetFillsTreasuryAndFleetFields();
+    void negativeTreasuryShowsAndSavesZero();
+    void failedSaveReportsOnlyTheError();
+    void quitAsksNothingAndSavesNothing();
+    void exceptionInAHandlerIsShownAndTheEditorGoesOn();
+
+private:
+    QString Write(const QString &name, const TestSave &save) const;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+};
+
+void MainWindowTest::initTestCase()
+{
+    // No Wine prefix of this machine may decide where the file dialog starts.
+    static QTemporaryDir noPrefix;
+    qputenv("WINEPREFIX", QFile::encodeName(noPrefix.path()));
+}
+
+void MainWindowTest::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    recorder = std::make_unique<MessageRecorder>();
+}
+
+void MainWindowTest::cleanup()
+{
+    recorder.reset();
+    dir.reset();
+}
+
+QString MainWindowTest::Write(const QString &name, const TestSave &save) const
+{
+    return save.WriteTo(dir->filePath(name));
+}
+
+void MainWindowTest::startUpState()
+{
+    EditorSession editor;
+    QCOMPARE(editor.form()->windowTitle(), Caption);
+    QCOMPARE(editor.houses()->count(), 22);
+    QCOMPARE(editor.houses()->itemText(0), QStringLiteral("朝廷"));
+    QCOMPARE(editor.houses()->itemText(19), QStringLiteral("長宗我部"));
+    QCOMPARE(editor.houses()->itemText(21), QStringLiteral("島津家"));
+    QCOMPARE(editor.houses()->currentIndex(), 6);
+    QCOMPARE(editor.houses()->currentText(), QStringLiteral("織田家"));
+    QVERIFY(editor.houses()->isEditable());
+    QCOMPARE(editor.houses()->maxVisibleItems(), 22);
+    QCOMPARE(editor.pages()->currentIndex(), 0);
+    QStringList captions;
+    for (int i = 0; i < editor.pages()->count(); ++i)
+        captions << editor.pages()->tabText(i);
+    QCOMPARE(captions, (QStringList{"資金/軍船", "武将", "拠点"}));
+    QCOMPARE(editor.fieldValues(), (QList<int>{0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(editor.field(1)->maximum(), 2147483647);
+    for (int n = 2; n <= 7; ++n)
+        QCOMPARE(editor.field(n)->maximum(), 255);
+    QCOMPARE(editor.warlords()->topLevelItemCount(), 0);
+    QCOMPARE(editor.strongholds()->topLevelItemCount(), 0);
+    QVERIFY(recorder->messages.isEmpty());
+}
+
+void MainWindowTest::windowsFontAndFrames()
+{
+    EditorSession editor;
+    struct Expected
+    {
+        const char *name;
+        QString caption;
+        QSize size;
+    };
+    const Expected windows[] = {{"Form1", Caption, {449, 337}},
+                                {"Form2", QStringLiteral("武将設定"), {313, 157}},
+                                {"Form3", QStringLiteral("拠点設定"), {321, 229}}};
+    for (const Expected &expected : windows) {
+        QWidget *window = QString(expected.name) == "Form1"
+                              ? editor.form()
+                              : Child<QWidget>(editor.form(), expected.name);
+        QVERIFY2(window, expected.name);
+        QCOMPARE(window->windowTitle(), expected.caption);
+        QCOMPARE(window->size(), expected.size);
+        QCOMPARE(window->minimumSize(), expected.size);
+        QCOMPARE(window->maximumSize(), expected.size);
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(window->font().pixelSize(), 12);
+        if (window != editor.form())
+            QVERIFY(!window->isVisible());
+    }
+    QVERIFY(editor.form()->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    if (QFontInfo(QFont(QStringLiteral("IPAGothic"))).family() != QStringLiteral("IPAGothic"))
+        QSKIP("IPAGothic (fonts-ipafont-gothic) is not installed");
+    const QFontInfo shown(editor.form()->font());
+    QCOMPARE(shown.family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(shown.pixelSize(), 12);
+}
+
+void MainWindowTest::rosterColumns()
+{
+    EditorSession editor;
+    editor.Load(Write("save.001", StandardSave()));
+    struct Expected
+    {
+        QTreeWidget *list;
+        QStringList headers;
+        QList<int> widths;
+    };
+    const Expected lists[] = {
+        {editor.warlords(),
+         {"番号", "武将名", "戦闘", "兵数", "鉄砲", "大筒"},
+         {0, 112, 36, 50, 50, 50}},
+        {editor.strongholds(),
+         {"番号", "拠点名", "強度", "兵数", "鉄砲", "兵糧", "石高", "年収", "人口"},
+         {0, 90, 36, 50, 50, 36, 36, 50, 50}},
+    };
+    for (const Expected &expected : lists) {
+        QTreeWidget *list = expected.list;
+        QCOMPARE(list->columnCount(), expected.headers.size());
+        QVERIFY(list->topLevelItemCount() > 0);
+        for (int c = 0; c < list->columnCount(); ++c) {
+            QCOMPARE(list->headerItem()->text(c), expected.headers[c]);
+            QCOMPARE(list->columnWidth(c), expected.widths[c]);
+            const Qt::Alignment horizontal = c == 0 ? Qt::AlignLeft : Qt::AlignHCenter;
+            QCOMPARE(Qt::Alignment(list->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask,
+                     horizontal);
+            QCOMPARE(Qt::Alignment(list->topLevelItem(0)->textAlignment(c)) &
+                         Qt::AlignHorizontal_Mask,
+                     horizontal);
+        }
+        QCOMPARE(list->header()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!list->rootIsDecorated());
+    }
+}
+
+void MainWindowTest::tabOrderWalk()
+{
+    EditorSession editor;
+    QCOMPARE(FocusedControl(), QStringLiteral("Button2"));
+    QCOMPARE(WalkTab(13), (QStringList{"Button3", "Button4", "ComboBox1", "PageControl1", "Button1",
+                                       "CSpinEdit1", "CSpinEdit2", "CSpinEdit3", "CSpinEdit4",
+                                       "CSpinEdit5", "CSpinEdit6", "CSpinEdit7", "Button2"}));
+}
+
+void MainWindowTest::fieldsCarryTheirLabels_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("house") << "Form1"
+                           << "Label10"
+                           << "ComboBox1";
+    QTest::newRow("treasury") << "Form1"
+                              << "Label1"
+                              << "CSpinEdit1";
+    QTest::newRow("first fleet") << "Form1"
+                                 << "Label3"
+                                 << "CSpinEdit2";
+    QTest::newRow("second fleet") << "Form1"
+                                  << "Label4"
+                                  << "CSpinEdit5";
+    const QStringList warlord = {"Label1", "Label2", "Label3", "Label4"};
+    for (int i = 0; i < warlord.size(); ++i)
+        QTest::addRow("warlord %d", i + 1)
+            << "Form2" << warlord[i] << QStringLiteral("CSpinEdit%1").arg(i + 1);
+    for (int i = 0; i < 7; ++i)
+        QTest::addRow("stronghold %d", i + 1) << "Form3" << QStringLiteral("Label%1").arg(i + 1)
+                                              << QStringLiteral("CSpinEdit%1").arg(i + 1);
+}
+
+void MainWindowTest::fieldsCarryTheirLabels()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, label);
+    QFETCH(QString, field);
+
+    EditorSession editor;
+    const QWidget *form =
+        window == "Form1" ? editor.form() : editor.form()->findChild<QWidget *>(window);
+    QVERIFY(form);
+    const auto *shown = form->findChild<QLabel *>(label, Qt::FindChildrenRecursively);
+    QVERIFY(shown);
+    QVERIFY(shown->buddy());
+    QCOMPARE(shown->buddy()->objectName(), field);
+    // Fields a single label cannot name tell a screen reader their row and column.
+    if (window == "Form1")
+        for (int n = 2; n <= 7; ++n)
+            QVERIFY(!editor.field(n)->accessibleName().isEmpty());
+}
+
+void MainWindowTest::allocationFailureEndsWithStatus1_data()
+{
+    QTest::addColumn<int>("failingArea");
+    QTest::newRow("BusyoData") << 1;
+    QTest::newRow("KyotenData") << 2;
+    QTest::newRow("ShikinData") << 3;
+    QTest::newRow("GunsenData") << 4;
+}
+
+void MainWindowTest::allocationFailureEndsWithStatus1()
+{
+    QFETCH(int, failingArea);
+    int calls = 0;
+    const savedata::WorkAllocator allocate = [&](std::size_t size) -> std::uint8_t * {
+        return ++calls == failingArea ? nullptr : new std::uint8_t[size]{};
+    };
+
+    QVERIFY(!TForm1::Create(allocate));
+    QCOMPARE(calls, failingArea);
+    calls = 0;
+    QCOMPARE(RunEditor(allocate), 1);
+    const ShownMessage failed{MessageIcon::Error, QStringLiteral("作業領域の確保に失敗しました。")};
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{failed, failed}));
+}
+
+void MainWindowTest::startFolderComesFromTheWinePrefix()
+{
+    const QByteArray previous = qgetenv("WINEPREFIX");
+    const QString prefix = dir->filePath("prefix");
+    QVERIFY(QDir().mkpath(prefix + "/drive_c/Games/ZOMAR/Data_S"));
+    QVERIFY(QDir().mkpath(prefix + "/dosdevices"));
+    QVERIFY(QFile::link("../drive_c", prefix + "/dosdevices/c:"));
+    QFile registry(prefix + "/system.reg");
+    QVERIFY(registry.open(QIODevice::WriteOnly));
+    registry.write("WINE REGISTRY Version 2\n"
+                   ";; All keys relative to REGISTRY\\\\Machine\n\n#arch=win64\n\n"
+                   "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\ZOMAR1.EXE]"
+                   " 1700000000\n#time=1da0c1a2b3c4d5e\n"
+                   "\"Path\"=\"C:\\\\Games\\\\ZOMAR\"\n");
+    registry.close();
+
+    qputenv("WINEPREFIX", QFile::encodeName(prefix));
+    {
+        EditorSession editor;
+        editor.Load(QString());
+        QCOMPARE(QDir(LastStartFolder()).canonicalPath(),
+                 QDir(prefix + "/drive_c/Games/ZOMAR/Data_S").canonicalPath());
+    }
+    QVERIFY(QFile::remove(prefix + "/system.reg"));
+    {
+        EditorSession editor;
+        editor.Load(QString());
+        QCOMPARE(LastStartFolder(), QString());
+    }
+    qputenv("WINEPREFIX", previous);
+    QCOMPARE(recorder->messages.size(), 0);
+}
+
+void MainWindowTest::loadShowsFileRostersAndFields()
+{
+    EditorSession editor;
+    editor.Load(Write("save.001", StandardSave()));
+
+    QVERIFY(recorder->messages.isEmpty());
+    QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
+    const QList<QStringList> warlords = {
+        {"0", "髙山一郎", "80", "5000", "2000", "50"},
+        {"3", "ながいなまえだ", "255", "25500", "25500", "2550"},
+        {"5", "", "1", "200", "300", "40"},
+        {"101", "最後尾", "11", "1200", "1300", "140"},
+    };
+    QCOMPARE(Rows(editor.warlords()), warlords);
+    const QList<QStringList> strongholds = {
+        {"0", "霧ヶ谷城", "40", "3000", "2000", "50", "60", "255000", "70000"},
+        {"2", "砂丘砦", "1", "200", "300", "4", "5", "6000", "7000"},
+        {"61", "端の城", "8", "800", "800", "8", "8", "8000", "8000"},
+    };
+    QCOMPARE(Rows(editor.strongholds()), strongholds);
+    QCOMPARE(editor.fieldValues(), (QList<int>{123456, 1, 2, 3, 4, 5, 6}));
+}
+
+void MainWindowTest::cancelledLoadChangesNothing()
+{
+    EditorSession editor;
+    editor.Load(QString());
+    QCOMPARE(editor.form()->windowTitle(), Caption);
+    QCOMPARE(editor.warlords()->topLevelItemCount(), 0);
+
+    editor.Load(Write("save.002", StandardSave()));
+    editor.field(1)->setValue(99);
+    const auto rows = Rows(editor.warlords());
+    editor.Load(QString());
+    QCOMPARE(editor.form()->windowTitle(), Caption + " - save.002");
+    QCOMPARE(Rows(editor.warlords()), rows);
+    QCOMPARE(editor.field(1)->value(), 99);
+    QVERIFY(recorder->messages.isEmpty());
+}
+
+void MainWindowTest::failedLoadKeepsThePreviousFile_data()
+{
+    QTest::addColumn<QString>("badFile");
+    QTest::addColumn<int>("badSize"); // -1: no such file
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << "save.009" << -1 << OpenFailed;
+    QTest::newRow("ends inside the treasury") << "save.008" << 19367 << ReadFailed;
+}
+
+void MainWindowTest::failedLoadKeepsThePreviousFile()
+{
+    QFETCH(QString, badFile);
+    QFETCH(int, badSize);
+    QFETCH(QString, message);
+
+    const QString good = Write("save.001", StandardSave());
+    const QString bad = dir->filePath(badFile);
+    QByteArray badBytes;
+    if (badSize >= 0) {
+        Write(badFile, TestSave(9, badSize));
+        badBytes = ReadAll(bad);
+    }
+
+    EditorSession editor;
+    editor.Load(good);
+    const auto warlords = Rows(editor.warlords());
+    const auto strongholds = Rows(editor.strongholds());
+    editor.Load(bad);
+
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Error, message}}));
+    QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
+    QCOMPARE(Rows(editor.warlords()), warlords);
+    QCOMPARE(Rows(editor.strongholds()), strongholds);
+    QCOMPARE(editor.fieldValues(), (QList<int>{123456, 1, 2, 3, 4, 5, 6}));
+
+    // The editor still holds and names the first file, so the save goes there.
+    editor.field(1)->setValue(777);
+    editor.Save();
+    QCOMPARE(recorder->messages.last(), (ShownMessage{MessageIcon::Information, Written}));
+    QCOMPARE(ReadAll(good).mid(TreasuryAt, 4), Int32Le(777));
+    QCOMPARE(ReadAll(bad), badBytes);
+}
+
+void MainWindowTest::failedFirstLoadLeavesNothingLoaded()
+{
+    EditorSession editor;
+    editor.Load(dir->filePath("save.404"));
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Error, OpenFailed}}));
+    QCOMPARE(editor.form()->windowTitle(), Caption);
+    editor.houses()->setCurrentIndex(0);
+    QCOMPARE(editor.warlords()->topLevelItemCount(), 0);
+    editor.Save();
+    QCOMPARE(recorder->messages.size(), 1);
+    QVERIFY(!QFile::exists(dir->filePath("save.404")));
+}
+
+void MainWindowTest::everyHouseHasItsRosters_data()
+{
+    QTest::addColumn<int>("house");
+    for (int house = 1; house <= 22; ++house)
+        QTest::addRow("code %d", house) << house;
+}
+
+void MainWindowTest::everyHouseHasItsRosters()
+{
+    QFETCH(int, house);
+    EditorSession editor;
+    editor.Load(Write("save.001", EveryHouseSave()));
+    editor.houses()->setCurrentIndex(house - 1);
+
+    QCOMPARE(RecordIndexes(editor.warlords()), (QList<int>{house + 10, house + 50}));
+    QCOMPARE(RecordIndexes(editor.strongholds()), (QList<int>{house, house + 30}));
+    QCOMPARE(Rows(editor.warlords()).first(),
+             (QStringList{QString::number(house + 10), QStringLiteral("将%1").arg(house), "1",
+                          "200", "300", "40"}));
+    QCOMPARE(editor.strongholds()->topLevelItem(1)->text(1), QStringLiteral("砦%1").arg(house));
+}
+
+void MainWindowTest::editedHouseTextSelectsOnlyAHouseName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("warlords");
+    QTest::addColumn<QList<int>>("strongholds");
+
+    QTest::newRow("another house") << "武田家" << QList<int>{1} << QList<int>{4};
+    QTest::newRow("back to 織田家") << "織田家" << QList<int>{0, 3, 5, 101} << QList<int>{0, 2, 61};
+    QTest::newRow("part of a name") << "武田" << QList<int>{7} << QList<int>{};
+    QTest::newRow("empty text") << "" << QList<int>{7} << QList<int>{};
+}
+
+void MainWindowTest::editedHouseTextSelectsOnlyAHouseName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, warlords);
+    QFETCH(QList<int>, strongholds);
+
+    EditorSession editor;
+    editor.Load(Write("save.001", StandardSave()));
+    editor.houses()->setCurrentIndex(0);
+    CommitInto(editor.houses()->lineEdit(), typed);
+
+    QCOMPARE(editor.houses()->currentText(), typed);
+    QCOMPARE(editor.houses()->count(), 22);
+    QCOMPARE(RecordIndexes(editor.warlords()), warlords);
+    QCOMPARE(RecordIndexes(editor.strongholds()), strongholds);
+    QTest::keyClick(editor.houses()->lineEdit(), Qt::Key_Return);
+    QCOMPARE(editor.houses()->count(), 22);
+}
+
+void MainWindowTest::saveBeforeAnyLoadDoesNothing()
+{
+    EditorSession editor;
+    editor.Press("Button1");
+    editor.Save();
+    editor.houses()->setCurrentIndex(2);
+    QVERIFY(recorder->messages.isEmpty());
+    QCOMPARE(editor.warlords()->topLevelItemCount(), 0);
+    QCOMPARE(editor.strongholds()->topLevelItemCount(), 0);
+    QCOMPARE(editor.form()->windowTitle(), Caption);
+}
+
+void MainWindowTest::loadThenSaveKeepsEveryByte()
+{
+    const QString path = Write("save.001", StandardSave());
+    const QByteArray before = ReadAll(path);
+    EditorSession editor;
+    editor.Load(path);
+    editor.houses()->setCurrentIndex(12);
+    editor.Save();
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
+    QCOMPARE(ReadAll(path), before);
+}
+
+void MainWindowTest::saveWritesTreasuryAndFleetFields()
+{
+    const QString path = Write("save.001", StandardSave());
+    const QByteArray before = ReadAll(path);
+    EditorSession editor;
+    editor.Load(path);
+    editor.field(1)->setValue(0x01020304);
+    for (int n = 2; n <= 6; ++n)
+        editor.field(n)->setValue(100 + n);
+    // Typed but not yet interpreted: the save takes what the field shows, brought into range.
+    TypeInto(editor.field(7)->findChild<QLineEdit *>(), QStringLiteral("300"));
+    editor.Save();
+
+    const QByteArray after = ReadAll(path);
+    QCOMPARE(Differences(before, after),
+             (QList<int>{17185, 17186, 17187, 17188, 17189, 17190, 19364, 19365, 19366, 19367}));
+    QCOMPARE(after.mid(TreasuryAt, 4), Int32Le(0x01020304));
+    QCOMPARE(after.mid(FleetAt, 6), QByteArray("\x66\x67\x68\x69\x6A\xFF"));
+    QCOMPARE(editor.field(7)->text(), QStringLiteral("255"));
+}
+
+void MainWindowTest::presetFillsTreasuryAndFleetFields()
+{
+    const QString path = Write("save.001", StandardSave());
+    const QByteArray before = ReadAll(path);
+    EditorSession editor;
+    editor.Load(path);
+    editor.Press("Button1");
+    QCOMPARE(editor.fieldValues(), (QList<int>{900000, 20, 20, 20, 20, 20, 20}));
+    QCOMPARE(ReadAll(path), before);
+
+    editor.Save();
+    const QByteArray after = ReadAll(path);
+    QCOMPARE(after.mid(TreasuryAt, 4), Int32Le(900000));
+    QCOMPARE(after.mid(FleetAt, 6), QByteArray(6, char(20)));
+}
+
+void MainWindowTest::negativeTreasuryShowsAndSavesZero()
+{
+    TestSave save = StandardSave();
+    save.Treasury(-5);
+    const QString path = Write("save.001", save);
+    EditorSession editor;
+    editor.Load(path);
+    QCOMPARE(editor.field(1)->text(), QStringLiteral("0"));
+    editor.Save();
+    QCOMPARE(ReadAll(path).mid(TreasuryAt, 4), Int32Le(0));
+}
+
+void MainWindowTest::failedSaveReportsOnlyTheError()
+{
+    const QString path = Write("save.001", StandardSave());
+    EditorSession editor;
+    editor.Load(path);
+    QFile file(path);
+    QVERIFY(file.resize(100));
+    editor.Save();
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Error, WriteFailed}}));
+    QCOMPARE(QFileInfo(path).size(), 100);
+}
+
+void MainWindowTest::quitAsksNothingAndSavesNothing()
+{
+    const QString path = Write("save.001", StandardSave());
+    const QByteArray before = ReadAll(path);
+    EditorSession editor;
+    editor.Load(path);
+    editor.field(1)->setValue(5);
+    editor.Press("Button4");
+    QVERIFY(!editor.form()->isVisible());
+    QVERIFY(recorder->messages.isEmpty());
+    QCOMPARE(ReadAll(path), before);
+}
+
+void MainWindowTest::exceptionInAHandlerIsShownAndTheEditorGoesOn()
+{
+    QPushButton button;
+    Thrower thrower;
+    int clicks = 0;
+    ConnectHandler(&button, &QPushButton::clicked, &thrower, &Thrower::Fail);
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.click();
+    button.click();
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Error, "handler failed"},
+                                                      {MessageIcon::Error, "handler failed"}}));
+    QCOMPARE(clicks, 2);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

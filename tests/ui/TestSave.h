@@ -1,0 +1,66 @@
+#pragma once
+// Save files for the window tests: random filler, invented names, records placed at the
+// game's byte offsets. The offsets are written out here from the file format, not taken
+// from the core, so a wrong constant there cannot hide.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int WarlordAt(int index)
+{
+    return 22 * index;
+}
+inline constexpr int StrongholdAt(int index)
+{
+    return 2244 + 178 * index;
+}
+inline constexpr int TreasuryAt = 19364;
+inline constexpr int FleetAt = 17185;
+
+// Name bytes in code page 932.
+QByteArray Cp932(const QString &text);
+
+struct Warlord
+{
+    QString name;
+    std::uint8_t faction;
+    std::array<std::uint8_t, 4> values; // combat, troops, guns, cannons
+};
+
+struct Stronghold
+{
+    QString name;
+    std::uint8_t faction;
+    std::array<std::uint8_t, 7> values; // strength, garrison, guns, food, koku, income, people
+    std::array<std::uint8_t, 3> copies; // second strength, garrison, food
+};
+
+class TestSave
+{
+public:
+    // Every record starts in no house (faction byte 200), so only placed ones are listed.
+    explicit TestSave(std::uint32_t seed = 1, int size = 20480);
+
+    TestSave &Put(int index, const Warlord &warlord);
+    TestSave &Put(int index, const Stronghold &stronghold);
+    TestSave &PutName(int offset, int width, const QByteArray &cp932);
+    TestSave &Treasury(std::int32_t value);
+    TestSave &Fleet(const std::array<std::uint8_t, 6> &ships);
+    QByteArray &bytes() { return bytes_; }
+
+    // Writes the save as a new file and returns its path.
+    QString WriteTo(const QString &path) const;
+
+private:
+    QByteArray bytes_;
+};
+
+// The save most tests load; see TestSave.cpp for what it holds.
+TestSave StandardSave();
+
+QByteArray ReadAll(const QString &path);
+// The offsets at which two equally long files differ.
+QList<int> Differences(const QByteArray &before, const QByteArray &after);

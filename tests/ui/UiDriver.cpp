@@ -1,0 +1,149 @@
+#include "UiDriver.h"
+
+#include <FileDialog.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+MessageRecorder::MessageRecorder()
+{
+    SetMessageHook([this](const ShownMessage &message) { messages << message; });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessageHook({});
+}
+
+NextModal::NextModal(std::function<void(QDialog *)> action) : poll_(std::make_unique<QTimer>())
+{
+    poll_->setInterval(5);
+    QObject::connect(poll_.get(), &QTimer::timeout, [this, action] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll_->stop();
+        ran_ = true;
+        action(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll_->start();
+}
+
+NextModal::~NextModal() = default;
+
+void ClickRow(QTreeWidget *list, int row)
+{
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void ClickBelowRows(QTreeWidget *list)
+{
+    const QPoint below(list->viewport()->width() / 2, list->viewport()->height() - 3);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+}
+
+QList<QStringList> Rows(const QTreeWidget *list)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < list->columnCount(); ++c)
+            texts << list->topLevelItem(r)->text(c);
+        rows << texts;
+    }
+    return rows;
+}
+
+QList<int> RecordIndexes(const QTreeWidget *list)
+{
+    QList<int> indexes;
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        indexes << list->topLevelItem(r)->text(0).toInt();
+    return indexes;
+}
+
+QString FocusedControl()
+{
+    QWidget *widget = QApplication::focusWidget();
+    while (widget && widget->parentWidget() && widget->parentWidget()->focusProxy() == widget)
+        widget = widget->parentWidget();
+    return widget ? widget->objectName() : QString();
+}
+
+QStringList WalkTab(int count)
+{
+    QStringList visited;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << FocusedControl();
+    }
+    return visited;
+}
+
+EditorSession::EditorSession(const savedata::WorkAllocator &allocate)
+    : form_(TForm1::Create(allocate))
+{
+    if (!form_)
+        return;
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    if (!QTest::qWaitForWindowActive(form_.get()))
+        qWarning("the main window did not become active");
+}
+
+void EditorSession::Load(const QString &path)
+{
+    SetNextFileName(path);
+    Press("Button2");
+}
+
+void EditorSession::Save()
+{
+    Press("Button3");
+}
+
+void EditorSession::Press(const char *button)
+{
+    QTest::mouseClick(Child<QPushButton>(form_.get(), button), Qt::LeftButton);
+}
+
+QTreeWidget *EditorSession::warlords() const
+{
+    return Child<QTreeWidget>(form_.get(), "ListView1");
+}
+
+QTreeWidget *EditorSession::strongholds() const
+{
+    return Child<QTreeWidget>(form_.get(), "ListView2");
+}
+
+QComboBox *EditorSession::houses() const
+{
+    return Child<QComboBox>(form_.get(), "ComboBox1");
+}
+
+QTabWidget *EditorSession::pages() const
+{
+    return Child<QTabWidget>(form_.get(), "PageControl1");
+}
+
+TCSpinEdit *EditorSession::field(int number) const
+{
+    return Child<TCSpinEdit>(form_.get(), ("CSpinEdit" + QByteArray::number(number)).constData());
+}
+
+QList<int> EditorSession::fieldValues() const
+{
+    QList<int> values;
+    for (int n = 1; n <= 7; ++n)
+        values << field(n)->value();
+    return values;
+}

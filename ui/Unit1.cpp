@@ -1,0 +1,229 @@
+#include "Unit1.h"
+
+#include "FileDialog.h"
+#include "Fonts.h"
+#include "Handler.h"
+#include "MessageBox.h"
+#include "RosterView.h"
+#include "SaveFolder.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "WindowFrame.h"
+
+#include <Messages.h>
+#include <Roster.h>
+#include <SaveCommand.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+#include <exception>
+
+namespace {
+
+QString Utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool IsEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TForm1::TForm1()
+{
+    setupUi(this);
+    FixMainWindowFrame(this);
+    for (std::string_view house : savedata::FactionNames)
+        ComboBox1->addItem(Utf8(house));
+    // Edited text that is no house leaves the list as it is.
+    ComboBox1->setCompleter(nullptr);
+    SetupRoster(ListView1, savedata::BusyoColumns);
+    SetupRoster(ListView2, savedata::KyotenColumns);
+    // Enter on a focused button presses it, as Space does.
+    for (QPushButton *button : {Button1, Button2, Button3, Button4})
+        button->setAutoDefault(true);
+    // Enter on a selected roster row opens it, as a click does.
+    ListView1->installEventFilter(this);
+    ListView2->installEventFilter(this);
+}
+
+std::unique_ptr<TForm1> TForm1::Create(const savedata::WorkAllocator &allocate)
+{
+    std::unique_ptr<TForm1> form(new TForm1);
+    form->OpenDialogFolder = InitialSaveFolder();
+    if (!savedata::AllocWork(form->Image, allocate)) {
+        ShowMessage(MessageIcon::Error, savedata::msg::AllocFailed);
+        savedata::FreeWork(form->Image);
+        return nullptr;
+    }
+    // Selected before NewList is connected, so the start raises no change.
+    form->ComboBox1->setCurrentIndex(savedata::OdaSelectorIndex);
+    form->ConnectHandlers();
+    form->Form2 = new TForm2(form.get());
+    form->Form3 = new TForm3(form.get());
+    CenterOnScreen(form.get());
+    return form;
+}
+
+void TForm1::ConnectHandlers()
+{
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    ConnectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    ConnectHandler(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    ConnectHandler(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    // Picking an entry sets the edit text too, so this one signal covers both ways.
+    ConnectHandler(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::NewList);
+    ConnectHandler(ListView1, &QAbstractItemView::clicked, this, &TForm1::BusyoEd);
+    ConnectHandler(ListView2, &QAbstractItemView::clicked, this, &TForm1::KyotenEd);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    RunHandler([this] { AppEnd(); });
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (IsEnterKey(event) && (watched == ListView1 || watched == ListView2)) {
+        RunHandler([this, watched] { watched == ListView1 ? BusyoEd() : KyotenEd(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::Button1Click()
+{
+    ShowTreasuryFleet(savedata::TreasuryFleetPreset);
+}
+
+void TForm1::Button2Click()
+{
+    const QString path = ChooseSaveFile(this, OpenDialogFolder);
+    if (path.isEmpty())
+        return;
+    const savedata::TransferResult loaded =
+        savedata::ReadBlocks(Image, QFile::encodeName(path).toStdString());
+    if (!loaded) {
+        // The editor keeps naming the file whose data it still holds.
+        ShowMessage(MessageIcon::Error, loaded.message);
+        return;
+    }
+    setWindowTitle(Utf8(savedata::msg::Caption) + QStringLiteral(" - ") +
+                   QFileInfo(path).fileName());
+    BusyoList();
+    KyotenList();
+    ShowTreasuryFleet(savedata::ReadTreasuryFleetFields(Image));
+}
+
+void TForm1::Button3Click()
+{
+    const savedata::SaveResult saved = savedata::SaveCommand(Image, TakeTreasuryFleet());
+    switch (saved.outcome) {
+    case savedata::SaveOutcome::NothingLoaded:
+        break;
+    case savedata::SaveOutcome::Written:
+        ShowMessage(MessageIcon::Information, saved.message);
+        break;
+    case savedata::SaveOutcome::Failed:
+        ShowMessage(MessageIcon::Error, saved.message);
+        break;
+    }
+}
+
+void TForm1::Button4Click()
+{
+    close();
+}
+
+void TForm1::NewList()
+{
+    if (Image.SaveFileName.empty())
+        return;
+    BusyoList();
+    KyotenList();
+}
+
+void TForm1::BusyoEd()
+{
+    if (const auto index = SelectedRecord(ListView1, savedata::BusyoRec::Count))
+        Form2->Edit(Image, *index, [this] { BusyoList(); });
+}
+
+void TForm1::KyotenEd()
+{
+    if (const auto index = SelectedRecord(ListView2, savedata::KyotenRec::Count))
+        Form3->Edit(Image, *index, [this] { KyotenList(); });
+}
+
+void TForm1::AppEnd()
+{
+    savedata::FreeWork(Image);
+}
+
+void TForm1::BusyoList()
+{
+    FillRoster(ListView1, savedata::BusyoList(Image, SelectedFaction()));
+}
+
+void TForm1::KyotenList()
+{
+    FillRoster(ListView2, savedata::KyotenList(Image, SelectedFaction()));
+}
+
+savedata::FactionCode TForm1::SelectedFaction() const
+{
+    // The text shown decides: a house's name selects it, any other text selects nothing.
+    return savedata::FactionCodeFromIndex(ComboBox1->findText(ComboBox1->currentText()));
+}
+
+std::array<TCSpinEdit *, 1 + savedata::FleetSize> TForm1::TreasuryFleetFields() const
+{
+    return {CSpinEdit1, CSpinEdit2, CSpinEdit3, CSpinEdit4, CSpinEdit5, CSpinEdit6, CSpinEdit7};
+}
+
+void TForm1::ShowTreasuryFleet(const savedata::TreasuryFleetFields &values)
+{
+    const auto fields = TreasuryFleetFields();
+    fields[0]->setValue(values.Treasury);
+    for (std::size_t i = 0; i < savedata::FleetSize; ++i)
+        fields[1 + i]->setValue(values.Fleet[i]);
+}
+
+savedata::TreasuryFleetFields TForm1::TakeTreasuryFleet()
+{
+    const auto values = TakeValues(TreasuryFleetFields());
+    savedata::TreasuryFleetFields taken;
+    taken.Treasury = values[0];
+    for (std::size_t i = 0; i < savedata::FleetSize; ++i)
+        taken.Fleet[i] = values[1 + i];
+    return taken;
+}
+
+int RunEditor(const savedata::WorkAllocator &allocate)
+{
+    // The program's name on the desktop; not a display name, which Qt would append to
+    // every caption.
+    QCoreApplication::setApplicationName(QStringLiteral("ZO･MAR for Win Editor"));
+    InstallFontSubstitutes();
+    try {
+        const std::unique_ptr<TForm1> form1 = TForm1::Create(allocate);
+        if (!form1)
+            return 1;
+        form1->show();
+        QApplication::exec();
+    } catch (const std::exception &error) {
+        ShowMessage(MessageIcon::Error, QString::fromUtf8(error.what()));
+    }
+    return 0;
+}

@@ -1,0 +1,9 @@
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    return RunEditor();
+}
