@@ -1,0 +1,85 @@
+// Windows paths from the registry, resolved inside a prefix the test builds.
+
+#include "WindowsPath.h"
+#include "CaseName.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using gamefolder::MapWindowsPath;
+using namespace std::string_literals;
+
+namespace {
+
+struct PathCase
+{
+    const char *name;
+    std::string windowsPath;
+    std::optional<std::string> expected; // below <prefix>/dosdevices
+};
+
+class MapWindowsPathTest : public testing::TestWithParam<PathCase>
+{
+protected:
+    void SetUp() override
+    {
+        tree_.MakeFolder("prefix/drive_c/Program Files/TestGame/Data_S");
+        // Several spellings, made in an order that lists the smallest one neither first nor last.
+        for (const char *spelling : {"save", "sAVE", "SAVE", "SaVe"}) {
+            tree_.MakeFolder("prefix/drive_c/Games/"s + spelling);
+        }
+        tree_.MakeFolder("prefix/drive_c/Ärger/ゲーム");
+        tree_.WriteFile("prefix/drive_c/Games/notes.txt", "x");
+        tree_.MakeFolder("prefix/outside");
+        tree_.Link("prefix/dosdevices/c:", "../drive_c");
+    }
+
+    TempTree tree_;
+};
+
+TEST_P(MapWindowsPathTest, ResolvesLikeWine)
+{
+    const PathCase &c = GetParam();
+    const auto prefix = tree_.Root() / "prefix";
+    const auto mapped = MapWindowsPath(prefix, c.windowsPath);
+    if (c.expected) {
+        EXPECT_EQ(mapped, prefix / "dosdevices" / *c.expected);
+    } else {
+        EXPECT_EQ(mapped, std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MapWindowsPathTest,
+    testing::Values(PathCase{"Exact", "C:\\Program Files\\TestGame\\Data_S",
+                             "c:/Program Files/TestGame/Data_S"},
+                    PathCase{"OtherCase", "c:\\PROGRAM FILES\\testgame\\DATA_S",
+                             "c:/Program Files/TestGame/Data_S"},
+                    PathCase{"ForwardSlashes", "C:/Program Files/TestGame/Data_S",
+                             "c:/Program Files/TestGame/Data_S"},
+                    PathCase{"EmptyParts", "C:\\\\Program Files\\\\TestGame\\\\\\Data_S\\",
+                             "c:/Program Files/TestGame/Data_S"},
+                    PathCase{"DriveRoot", "C:\\", "c:"}, PathCase{"BareDrive", "C:", "c:"},
+                    PathCase{"NonAsciiCase", "C:\\ärger\\ゲーム", "c:/Ärger/ゲーム"},
+                    PathCase{"ExactNamePreferred", "C:\\Games\\save", "c:/Games/save"},
+                    PathCase{"FirstMatchInByteOrder", "C:\\Games\\SAve", "c:/Games/SAVE"},
+                    PathCase{"MissingPart", "C:\\Program Files\\NoSuch\\Data_S", std::nullopt},
+                    PathCase{"FileInTheMiddle", "C:\\Games\\notes.txt\\x", std::nullopt},
+                    PathCase{"MissingDrive", "D:\\Games", std::nullopt},
+                    PathCase{"Unc", "\\\\server\\share\\Games", std::nullopt},
+                    PathCase{"DeviceNamespace", "\\\\?\\C:\\Games", std::nullopt},
+                    PathCase{"NoDrive", "\\Program Files", std::nullopt},
+                    PathCase{"Relative", "Program Files", std::nullopt},
+                    PathCase{"DriveRelative", "C:Program Files", std::nullopt},
+                    PathCase{"DigitDrive", "1:\\Games", std::nullopt},
+                    PathCase{"Empty", "", std::nullopt},
+                    PathCase{"DotDot", "C:\\Program Files\\..\\Program Files", std::nullopt},
+                    PathCase{"DotDotOutOfDrive", "C:\\..\\outside", std::nullopt},
+                    PathCase{"Dot", "C:\\.\\Games", std::nullopt},
+                    PathCase{"EmbeddedNul", "C:\\Games\0junk"s, std::nullopt}),
+    CaseName<PathCase>);
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Reads one value from the text of a Wine registry file (system.reg, user.reg), as the
+// wineserver would load it. Nothing is kept between calls; any input is safe to pass.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gamefolder {
+
+enum class RegistryArch { Unknown, Win32, Win64 };
+
+enum class ValueState {
+    BadFile, // the first line is not the registry header
+    NoKey,
+    NoValue,
+    NotText, // another type than REG_SZ or REG_EXPAND_SZ, or data that does not parse
+    Text,
+};
+
+struct RegistryLookup
+{
+    ValueState state = ValueState::BadFile;
+    std::string text; // UTF-8, when state is Text; REG_EXPAND_SZ is left unexpanded
+    RegistryArch arch = RegistryArch::Unknown; // from the file's "#arch=" line
+};
+
+// keyPath is relative to the file's root, components joined by backslashes, for example
+// "Software\\Microsoft". An empty valueName is the key's default value ("@").
+// Key and value names compare case-insensitively (see FoldCase). The text stops at the
+// first NUL, as it would for a program reading it as a C string.
+RegistryLookup LookUpValue(std::string_view regText, std::string_view keyPath,
+                           std::string_view valueName);
+
+// The text of a REG_SZ or REG_EXPAND_SZ value; nullopt for anything else.
+std::optional<std::string> ReadStringValue(std::string_view regText, std::string_view keyPath,
+                                           std::string_view valueName);
+
+} // namespace gamefolder
