@@ -14,6 +14,12 @@ MessageHook &Hook()
     return hook;
 }
 
+QuestionHook &Question()
+{
+    static QuestionHook hook;
+    return hook;
+}
+
 QString Utf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -42,4 +48,22 @@ void ShowMessage(MessageIcon icon, std::string_view utf8Text)
 void SetMessageHook(MessageHook hook)
 {
     Hook() = std::move(hook);
+}
+
+bool AskYesNo(std::string_view utf8Text)
+{
+    const QString text = Utf8(utf8Text);
+    if (Question())
+        return Question()(text);
+    QMessageBox box(QMessageBox::Warning, Utf8(savedata::msg::Caption), text,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void SetQuestionHook(QuestionHook hook)
+{
+    Question() = std::move(hook);
 }

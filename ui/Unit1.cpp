@@ -10,9 +10,11 @@
 #include "Unit3.h"
 #include "WindowFrame.h"
 
+#include <Backup.h>
 #include <Messages.h>
 #include <Roster.h>
 #include <SaveCommand.h>
+#include <SaveGuard.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -128,7 +131,17 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
-    const savedata::SaveResult saved = savedata::SaveCommand(Image, TakeTreasuryFleet());
+    const savedata::TreasuryFleetFields fields = TakeTreasuryFleet();
+    // The game may have saved over this file since it was loaded: never overwrite that
+    // unasked.
+    if (!Image.SaveFileName.empty() &&
+        savedata::CompareWithDisk(Image) == savedata::DiskState::Changed &&
+        !AskYesNo(savedata::msg::ChangedSinceLoad))
+        return;
+    const savedata::BackupPolicy backup{
+        savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
+    const savedata::SaveResult saved =
+        savedata::SaveCommand(Image, fields, savedata::PosixFiles(), &backup);
     switch (saved.outcome) {
     case savedata::SaveOutcome::NothingLoaded:
         break;

@@ -135,8 +135,7 @@ private:
 
 void EditDialogTest::initTestCase()
 {
-    static QTemporaryDir noPrefix;
-    qputenv("WINEPREFIX", QFile::encodeName(noPrefix.path()));
+    IsolateFromTheMachine();
 }
 
 void EditDialogTest::init()

@@ -118,6 +118,10 @@ private slots:
     void presetFillsTreasuryAndFleetFields();
     void negativeTreasuryShowsAndSavesZero();
     void failedSaveReportsOnlyTheError();
+    void saveOverAFileChangedSinceLoadAsksFirst_data();
+    void saveOverAFileChangedSinceLoadAsksFirst();
+    void saveKeepsABackupOfTheFileAsItWas();
+    void backupThatCannotBeMadeStopsTheSave();
     void quitAsksNothingAndSavesNothing();
     void exceptionInAHandlerIsShownAndTheEditorGoesOn();
 
@@ -129,9 +133,7 @@ private:
 
 void MainWindowTest::initTestCase()
 {
-    // No Wine prefix of this machine may decide where the file dialog starts.
-    static QTemporaryDir noPrefix;
-    qputenv("WINEPREFIX", QFile::encodeName(noPrefix.path()));
+    IsolateFromTheMachine();
 }
 
 void MainWindowTest::init()
@@ -601,6 +603,89 @@ void MainWindowTest::failedSaveReportsOnlyTheError()
     QCOMPARE(QFileInfo(path).size(), 100);
 }
 
+void MainWindowTest::saveOverAFileChangedSinceLoadAsksFirst_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("no keeps the game's file") << false;
+    QTest::newRow("yes writes the regions") << true;
+}
+
+void MainWindowTest::saveOverAFileChangedSinceLoadAsksFirst()
+{
+    QFETCH(bool, overwrite);
+    const QString path = Write("save.001", StandardSave());
+    EditorSession editor;
+    editor.Load(path);
+    editor.field(1)->setValue(4242);
+
+    // The game writes the file again while the editor holds it.
+    QByteArray changed = ReadAll(path);
+    changed[20000] = char(changed[20000] ^ 0x5A);
+    changed[TreasuryAt] = char(changed[TreasuryAt] ^ 0x01);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(changed), changed.size());
+    file.close();
+
+    recorder->answer = overwrite;
+    editor.Save();
+    QCOMPARE(recorder->questions,
+             QStringList{QStringLiteral("ファイルが読込後に変更されています。上書きしますか？")});
+    const QByteArray after = ReadAll(path);
+    if (overwrite) {
+        QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
+        QCOMPARE(after.mid(TreasuryAt, 4), Int32Le(4242));
+        QCOMPARE(Differences(changed, after), (QList<int>{19364, 19365, 19366}));
+        // What the editor wrote itself is known: the next save asks nothing.
+        editor.Save();
+        QCOMPARE(recorder->questions.size(), 1);
+    } else {
+        QVERIFY(recorder->messages.isEmpty());
+        QCOMPARE(after, changed);
+    }
+}
+
+void MainWindowTest::saveKeepsABackupOfTheFileAsItWas()
+{
+    const QString path = Write("save.001", StandardSave());
+    const QByteArray before = ReadAll(path);
+    EditorSession editor;
+    editor.Load(path);
+    const QDir backups(StateFolder() + "/zomar-editor/backups");
+    const QStringList earlier = backups.entryList(QDir::Files);
+    editor.field(1)->setValue(1);
+    editor.Save();
+
+    QStringList added = backups.entryList(QDir::Files);
+    for (const QString &name : earlier)
+        added.removeAll(name);
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(ReadAll(backups.filePath(added.first())), before);
+    QVERIFY(ReadAll(path) != before);
+}
+
+void MainWindowTest::backupThatCannotBeMadeStopsTheSave()
+{
+    const QString path = Write("save.001", StandardSave());
+    const QByteArray before = ReadAll(path);
+    EditorSession editor;
+    editor.Load(path);
+    editor.field(1)->setValue(1);
+    // A file where the state folder should be: no backup folder can be made.
+    const QString blocked = Write("not-a-folder", TestSave(1, 10));
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(blocked));
+    editor.Save();
+    qputenv("XDG_STATE_HOME", state);
+
+    QCOMPARE(recorder->messages.size(), 1);
+    QCOMPARE(recorder->messages.first().icon, MessageIcon::Error);
+    QCOMPARE(
+        recorder->messages.first().text,
+        QStringLiteral("バックアップを作成できなかったため、ファイルには書き込みませんでした。"));
+    QCOMPARE(ReadAll(path), before);
+}
+
 void MainWindowTest::quitAsksNothingAndSavesNothing()
 {
     const QString path = Write("save.001", StandardSave());
@@ -611,6 +696,7 @@ void MainWindowTest::quitAsksNothingAndSavesNothing()
     editor.Press("Button4");
     QVERIFY(!editor.form()->isVisible());
     QVERIFY(recorder->messages.isEmpty());
+    QVERIFY(recorder->questions.isEmpty());
     QCOMPARE(ReadAll(path), before);
 }
 

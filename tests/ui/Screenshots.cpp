@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: ui_screenshots OUTPUT_FOLDER [SAVE_FILE]\n");
         return 2;
     }
+    IsolateFromTheMachine();
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir scratch;
     const QString save = argc > 2 ? QString::fromLocal8Bit(argv[2])

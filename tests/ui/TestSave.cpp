@@ -31,9 +31,9 @@ TestSave::TestSave(std::uint32_t seed, int size) : bytes_(size, '\0')
     std::mt19937 random(seed);
     for (char &byte : bytes_)
         byte = static_cast<char>(random() & 0xFF);
-    for (int i = 0; i < 102; ++i)
+    for (int i = 0; i < 102 && WarlordAt(i) + 14 < size; ++i)
         bytes_[WarlordAt(i) + 14] = char(200);
-    for (int i = 0; i < 84; ++i)
+    for (int i = 0; i < 84 && StrongholdAt(i) + 161 < size; ++i)
         bytes_[StrongholdAt(i) + 161] = char(200);
 }
 

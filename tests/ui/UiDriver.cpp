@@ -4,20 +4,50 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+namespace {
+
+QTemporaryDir &Scratch()
+{
+    static QTemporaryDir scratch;
+    return scratch;
+}
+
+} // namespace
+
+void IsolateFromTheMachine()
+{
+    QDir(Scratch().path()).mkpath(QStringLiteral("no-prefix"));
+    qputenv("WINEPREFIX", QFile::encodeName(Scratch().filePath(QStringLiteral("no-prefix"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(StateFolder()));
+}
+
+QString StateFolder()
+{
+    return Scratch().filePath(QStringLiteral("state"));
+}
+
 MessageRecorder::MessageRecorder()
 {
     SetMessageHook([this](const ShownMessage &message) { messages << message; });
+    SetQuestionHook([this](const QString &question) {
+        questions << question;
+        return answer;
+    });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     SetMessageHook({});
+    SetQuestionHook({});
 }
 
 NextModal::NextModal(std::function<void(QDialog *)> action) : poll_(std::make_unique<QTimer>())
@@ -27,6 +57,11 @@ NextModal::NextModal(std::function<void(QDialog *)> action) : poll_(std::make_un
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
+        // Keys go to the active window: wait until the dialog is it.
+        if (!dialog->isActiveWindow()) {
+            dialog->activateWindow();
+            return;
+        }
         poll_->stop();
         ran_ = true;
         action(dialog);

@@ -18,7 +18,12 @@ class QTimer;
 class QTreeWidget;
 class QWidget;
 
-// Takes every message box while it lives.
+// Keeps the machine's Wine prefix and state folder out of the tests: WINEPREFIX and
+// XDG_STATE_HOME point into a scratch folder for the whole run.
+void IsolateFromTheMachine();
+QString StateFolder();
+
+// Takes every message box while it lives, and answers every question with `answer`.
 class MessageRecorder
 {
 public:
@@ -27,6 +32,8 @@ public:
     MessageRecorder(const MessageRecorder &) = delete;
     MessageRecorder &operator=(const MessageRecorder &) = delete;
     QList<ShownMessage> messages;
+    QStringList questions;
+    bool answer = false;
 };
 
 // Runs action on the next modal dialog from inside its own event loop, and closes the dialog
