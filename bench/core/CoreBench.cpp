@@ -1,0 +1,185 @@
+// The core's work per user action, on an invented save of the real size: a load from the
+// page cache, the roster builds, the two record applies and a save.
+
+#include "Backup.h"
+#include "RecordEdit.h"
+#include "Roster.h"
+#include "SaveImage.h"
+#include "SyntheticSave.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using savedata::FactionCode;
+
+// Any valid records do: an apply touches the same bytes whatever the record holds.
+constexpr std::size_t SomeWarlord = 17, SomeStronghold = 23;
+
+// One save file in a scratch folder and an image loaded from it, shared by every benchmark.
+class LoadedSave
+{
+public:
+    static LoadedSave &Get()
+    {
+        static LoadedSave save;
+        return save;
+    }
+
+    ~LoadedSave() { fs::remove_all(folder_); }
+
+    savedata::SaveImage image;
+    std::string path;
+    fs::path backups;
+    FactionCode largest = 0;
+
+private:
+    LoadedSave()
+    {
+        std::string pattern = (fs::temp_directory_path() / "zomar-core-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("no scratch folder");
+        folder_ = pattern;
+        path = (folder_ / "save.001").string();
+        backups = folder_ / "backups";
+        const auto bytes = bench::MakeSyntheticSave();
+        bench::WriteFile(path, bytes);
+        largest = bench::LargestHouse(bytes);
+        if (!savedata::AllocWork(image) || !savedata::ReadBlocks(image, path))
+            throw std::runtime_error("cannot load " + path);
+    }
+
+    fs::path folder_;
+};
+
+void Load(benchmark::State &state)
+{
+    auto &save = LoadedSave::Get();
+    for (auto _ : state) {
+        const auto result = savedata::ReadBlocks(save.image, save.path);
+        if (!result) {
+            state.SkipWithError("ReadBlocks failed");
+            break;
+        }
+        benchmark::DoNotOptimize(save.image.BlockA().data());
+    }
+}
+
+template <auto List>
+void ListLargest(benchmark::State &state)
+{
+    auto &save = LoadedSave::Get();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto list = List(save.image, save.largest);
+        rows = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetLabel(std::to_string(rows) + " rows");
+}
+
+template <auto List>
+void ListEveryHouse(benchmark::State &state)
+{
+    auto &save = LoadedSave::Get();
+    for (auto _ : state) {
+        for (std::size_t code = 1; code <= savedata::FactionNames.size(); ++code) {
+            auto list = List(save.image, static_cast<FactionCode>(code));
+            benchmark::DoNotOptimize(list.data());
+        }
+    }
+}
+
+// What "読込" asks of the core: the file into the image, then both rosters of the house.
+void LoadAndBothRosters(benchmark::State &state)
+{
+    auto &save = LoadedSave::Get();
+    for (auto _ : state) {
+        if (!savedata::ReadBlocks(save.image, save.path)) {
+            state.SkipWithError("ReadBlocks failed");
+            break;
+        }
+        auto warlords = savedata::BusyoList(save.image, save.largest);
+        auto strongholds = savedata::KyotenList(save.image, save.largest);
+        benchmark::DoNotOptimize(warlords.data());
+        benchmark::DoNotOptimize(strongholds.data());
+    }
+}
+
+void ApplyBusyo(benchmark::State &state)
+{
+    auto &save = LoadedSave::Get();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 1) & 0xFF;
+        savedata::ApplyBusyoFields(save.image, SomeWarlord, {value, 60, 60, 60});
+        benchmark::ClobberMemory();
+    }
+}
+
+void ApplyKyoten(benchmark::State &state)
+{
+    auto &save = LoadedSave::Get();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 1) & 0xFF;
+        savedata::ApplyKyotenFields(save.image, SomeStronghold, {value, 60, 60, 60, 80, 13, 80});
+        benchmark::ClobberMemory();
+    }
+}
+
+// Includes the flush to disk and the read-back check that every save ends with.
+void Save(benchmark::State &state)
+{
+    auto &save = LoadedSave::Get();
+    for (auto _ : state) {
+        if (!savedata::WriteBlocks(save.image, save.path)) {
+            state.SkipWithError("WriteBlocks failed");
+            break;
+        }
+    }
+}
+
+// As "書込" does it: the file copied to the backup folder first, old copies pruned.
+void SaveWithBackup(benchmark::State &state)
+{
+    auto &save = LoadedSave::Get();
+    const savedata::BackupPolicy backup{save.backups, 20};
+    for (auto _ : state) {
+        if (!savedata::WriteBlocks(save.image, save.path, savedata::PosixFiles(), &backup)) {
+            state.SkipWithError("WriteBlocks with a backup failed");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using savedata::BusyoList;
+    using savedata::KyotenList;
+    benchmark::RegisterBenchmark("load", Load)->UseRealTime();
+    benchmark::RegisterBenchmark("busyo_list/largest", ListLargest<BusyoList>);
+    benchmark::RegisterBenchmark("kyoten_list/largest", ListLargest<KyotenList>);
+    benchmark::RegisterBenchmark("busyo_list/every_house", ListEveryHouse<BusyoList>);
+    benchmark::RegisterBenchmark("kyoten_list/every_house", ListEveryHouse<KyotenList>);
+    benchmark::RegisterBenchmark("load_and_rosters/largest", LoadAndBothRosters)->UseRealTime();
+    benchmark::RegisterBenchmark("apply/busyo", ApplyBusyo);
+    benchmark::RegisterBenchmark("apply/kyoten", ApplyKyoten);
+    benchmark::RegisterBenchmark("save", Save)->UseRealTime();
+    benchmark::RegisterBenchmark("save/with_backup", SaveWithBackup)->UseRealTime();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

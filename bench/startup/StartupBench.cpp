@@ -1,0 +1,270 @@
+// Start-up of the editor against the bare window: wall time from starting the program to
+// its main window being shown and idle, and peak resident memory, with a few MB of Wine
+// registry in the prefix. The two programs run alternately; medians go to standard output
+// as table rows, every run to standard error.
+
+#include "Process.h"
+#include "VirtualDisplay.h"
+#include "WinePrefix.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::Environment;
+
+struct Options
+{
+    std::string editor, bare, probe;
+    int runs = 11;
+    std::vector<std::string> platforms;
+    std::size_t registryBytes = bench::DefaultRegistryBytes;
+    bool keep = false;
+    std::string profileDir; // run each program once under callgrind instead of timing it
+};
+
+struct Sample
+{
+    double exposedMs = 0, idleMs = 0, rssMiB = 0;
+    std::string window; // size and title the probe saw
+};
+
+struct Series
+{
+    std::string label;
+    std::vector<Sample> samples;
+    int failures = 0;
+};
+
+[[noreturn]] void Usage()
+{
+    std::cerr << "usage: zomar_startup_bench --editor PROGRAM --bare PROGRAM --probe LIBRARY\n"
+                 "       [--runs N] [--platform offscreen|xcb]... [--registry-mib N] [--keep]\n"
+                 "       [--profile FOLDER]\n";
+    std::exit(2);
+}
+
+Options Parse(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Usage();
+            return argv[++i];
+        };
+        if (arg == "--editor")
+            o.editor = fs::absolute(value()).string();
+        else if (arg == "--bare")
+            o.bare = fs::absolute(value()).string();
+        else if (arg == "--probe")
+            o.probe = fs::absolute(value()).string();
+        else if (arg == "--runs")
+            o.runs = std::max(1, std::atoi(value().c_str()));
+        else if (arg == "--platform")
+            o.platforms.push_back(value());
+        else if (arg == "--registry-mib")
+            o.registryBytes = static_cast<std::size_t>(std::atof(value().c_str()) * 1024 * 1024);
+        else if (arg == "--keep")
+            o.keep = true;
+        else if (arg == "--profile")
+            o.profileDir = fs::absolute(value()).string();
+        else
+            Usage();
+    }
+    if (o.editor.empty() || o.bare.empty() || o.probe.empty())
+        Usage();
+    if (o.platforms.empty())
+        o.platforms.push_back("offscreen");
+    return o;
+}
+
+std::optional<Sample> MeasureOnce(const std::vector<std::string> &command, const Environment &env,
+                                  const std::string &log)
+{
+    const bench::Spawned child = bench::Spawn(command, env, log);
+    const auto line = bench::ReadLine(child.reportFd, std::chrono::seconds(300));
+    close(child.reportFd);
+    const bench::Ended ended = bench::Reap(child.pid, !line);
+    if (!line)
+        return std::nullopt;
+    std::istringstream in(*line);
+    long long exposedAt = 0, idleAt = 0;
+    Sample s;
+    in >> exposedAt >> idleAt;
+    std::getline(in >> std::ws, s.window);
+    s.exposedMs = static_cast<double>(exposedAt - child.startedAt) / 1e6;
+    s.idleMs = static_cast<double>(idleAt - child.startedAt) / 1e6;
+    s.rssMiB = static_cast<double>(ended.maxRssKiB) / 1024.0;
+    return s;
+}
+
+void Record(Series &series, const std::vector<std::string> &command, const Environment &env,
+            const std::string &log)
+{
+    const auto sample = MeasureOnce(command, env, log);
+    if (!sample) {
+        ++series.failures;
+        std::fprintf(stderr, "  %-7s no shown-and-idle report; see %s\n", series.label.c_str(),
+                     log.c_str());
+        return;
+    }
+    std::fprintf(stderr, "  %-7s exposed %7.1f ms  idle %7.1f ms  peak RSS %6.1f MiB  [%s]\n",
+                 series.label.c_str(), sample->exposedMs, sample->idleMs, sample->rssMiB,
+                 sample->window.c_str());
+    series.samples.push_back(*sample);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+template <typename Field>
+double MedianOf(const Series &series, Field field)
+{
+    std::vector<double> values;
+    for (const Sample &s : series.samples)
+        values.push_back(s.*field);
+    return Median(values);
+}
+
+struct Scratch
+{
+    fs::path root, home, runtime;
+    bench::FakePrefix prefix;
+};
+
+Scratch MakeScratch(std::size_t registryBytes)
+{
+    std::string pattern = (fs::temp_directory_path() / "zomar-startup-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("no scratch folder");
+    Scratch s;
+    s.root = pattern;
+    s.home = s.root / "home";
+    s.runtime = s.root / "runtime";
+    fs::create_directories(s.home / ".config");
+    fs::create_directory(s.runtime);
+    fs::permissions(s.runtime, fs::perms::owner_all, fs::perm_options::replace);
+    s.prefix = bench::MakeFakePrefix(s.root / "prefix", registryBytes);
+    return s;
+}
+
+// Both programs get the same environment; only the editor reads WINEPREFIX.
+Environment ChildEnvironment(const Options &o, const Scratch &s, const std::string &platform,
+                             const std::string &display)
+{
+    Environment overrides = {
+        "QT_QPA_PLATFORM=" + platform,
+        "WINEPREFIX=" + s.prefix.root.string(),
+        "HOME=" + s.home.string(),
+        "XDG_CONFIG_HOME=" + (s.home / ".config").string(),
+        "XDG_RUNTIME_DIR=" + s.runtime.string(),
+        "LD_PRELOAD=" + o.probe,
+    };
+    if (!display.empty())
+        overrides.push_back("DISPLAY=" + display);
+    return bench::WithOverrides(overrides);
+}
+
+// Instruction counts up to shown and idle, repeatable where wall times are not.
+void ProfilePlatform(const Options &o, const Environment &env, const std::string &platform,
+                     const fs::path &logs)
+{
+    fs::create_directories(o.profileDir);
+    for (const auto &[name, program] : {std::pair{"editor", o.editor}, {"bare", o.bare}}) {
+        const std::string out = (fs::path(o.profileDir) /
+                                 ("startup-" + std::string(name) + "-" + platform + ".callgrind"))
+                                    .string();
+        Series series{name, {}, 0};
+        Record(series, {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, program},
+               env, (logs / (std::string(name) + "-" + platform + "-callgrind.log")).string());
+        std::fprintf(stderr, "  %s\n", out.c_str());
+    }
+}
+
+void MeasurePlatform(const Options &o, const Scratch &s, const std::string &platform)
+{
+    std::optional<bench::VirtualDisplay> display;
+    if (platform == "xcb")
+        display.emplace((s.root / "xvfb.log").string());
+    const Environment env = ChildEnvironment(o, s, platform, display ? display->Name() : "");
+    const std::string editorLog = (s.root / ("editor-" + platform + ".log")).string();
+    const std::string bareLog = (s.root / ("bare-" + platform + ".log")).string();
+    if (!o.profileDir.empty()) {
+        ProfilePlatform(o, env, platform, s.root);
+        return;
+    }
+
+    std::fprintf(stderr, "platform %s%s: %d runs each, alternating, after a warm-up\n",
+                 platform.c_str(), display ? (" on Xvfb " + display->Name()).c_str() : "", o.runs);
+    Series warmUp{"warm-up", {}, 0};
+    Record(warmUp, {o.editor}, env, editorLog);
+    Record(warmUp, {o.bare}, env, bareLog);
+
+    Series editor{"editor", {}, 0}, bare{"bare", {}, 0};
+    for (int run = 0; run < o.runs; ++run) {
+        // Swap the order every round so that drift favours neither program.
+        if (run % 2 == 0) {
+            Record(editor, {o.editor}, env, editorLog);
+            Record(bare, {o.bare}, env, bareLog);
+        } else {
+            Record(bare, {o.bare}, env, bareLog);
+            Record(editor, {o.editor}, env, editorLog);
+        }
+    }
+    if (editor.samples.empty() || bare.samples.empty()) {
+        std::fprintf(stderr, "platform %s: no measurement\n", platform.c_str());
+        return;
+    }
+    std::printf("startup\t%s\t%.2f\t%.2f\n", platform.c_str(), MedianOf(editor, &Sample::idleMs),
+                MedianOf(bare, &Sample::idleMs));
+    std::printf("memory\t%s\t%.2f\t%.2f\n", platform.c_str(), MedianOf(editor, &Sample::rssMiB),
+                MedianOf(bare, &Sample::rssMiB));
+    std::fprintf(stderr, "  medians: exposed %.1f / %.1f ms, idle %.1f / %.1f ms (editor / bare)\n",
+                 MedianOf(editor, &Sample::exposedMs), MedianOf(bare, &Sample::exposedMs),
+                 MedianOf(editor, &Sample::idleMs), MedianOf(bare, &Sample::idleMs));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options options = Parse(argc, argv);
+    try {
+        const Scratch scratch = MakeScratch(options.registryBytes);
+        std::fprintf(stderr, "fake prefix %s: system.reg %.2f MiB\n", scratch.prefix.root.c_str(),
+                     static_cast<double>(scratch.prefix.registryBytes) / (1024.0 * 1024.0));
+        for (const std::string &platform : options.platforms) {
+            try {
+                MeasurePlatform(options, scratch, platform);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "platform %s skipped: %s\n", platform.c_str(), e.what());
+            }
+        }
+        if (options.keep)
+            std::fprintf(stderr, "kept %s\n", scratch.root.c_str());
+        else
+            fs::remove_all(scratch.root);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "zomar_startup_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

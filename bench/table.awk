@@ -1,0 +1,122 @@
+# Merges the benchmark outputs into the one table `make bench` prints:
+#   prefix.tsv  prefix<TAB>found|not found<TAB>system.reg MiB  (zomar_prefix_check)
+#   core.csv    Google Benchmark CSV with repetitions           (zomar_core_bench)
+#   gui.csv     Qt Test CSV                                     (zomar_gui_bench)
+#   startup.tsv startup|memory<TAB>platform<TAB>editor<TAB>bare (zomar_startup_bench)
+# The targets live here, in one place. Nothing fails on a figure; the table only tells.
+
+BEGIN {
+    FS = "\t"
+    label["load"] = "Core: load (ReadBlocks, page cache)"
+    label["load_and_rosters/largest"] = "Core: load + both rosters, largest house"
+    label["busyo_list/largest"] = "Core: warlord roster, largest house"
+    label["kyoten_list/largest"] = "Core: stronghold roster, largest house"
+    label["busyo_list/every_house"] = "Core: warlord rosters, all 22 houses"
+    label["kyoten_list/every_house"] = "Core: stronghold rosters, all 22 houses"
+    label["apply/busyo"] = "Core: warlord apply"
+    label["apply/kyoten"] = "Core: stronghold apply"
+    label["save"] = "Core: save (WriteBlocks, fsync)"
+    label["save/with_backup"] = "Core: save with backup copy"
+    label["factionChange/rebuild"] = "GUI: faction change, both rosters"
+    label["factionChange/rebuild and paint"] = "GUI: faction change + paint"
+    label["load/"] = "GUI: load fills rosters and fields"
+    order = "load_and_rosters/largest load busyo_list/largest kyoten_list/largest " \
+            "busyo_list/every_house kyoten_list/every_house apply/busyo apply/kyoten " \
+            "save save/with_backup"
+    guiOrder = "factionChange/rebuild factionChange/rebuild_and_paint load/"
+
+    targetNs["load_and_rosters/largest"] = 50000
+    targetMs["factionChange/rebuild"] = 2
+    targetMs["factionChange/rebuild and paint"] = 2
+    startupRatio = 1.25
+    memoryMiB = 5
+}
+
+function duration(ns) {
+    if (ns < 1000) return sprintf("%.1f ns", ns)
+    if (ns < 1000000) return sprintf("%.1f us", ns / 1000)
+    return sprintf("%.2f ms", ns / 1000000)
+}
+
+function toNs(value, unit) {
+    if (unit == "us") return value * 1000
+    if (unit == "ms") return value * 1000000
+    if (unit == "s") return value * 1000000000
+    return value
+}
+
+function unquote(s) { gsub(/"/, "", s); return s }
+
+function row(figure, median, bare, versus, target, met) {
+    printf "%-42s %12s %12s %9s %10s  %s\n", figure, median, bare, versus, target, met
+}
+
+function verdict(ok) { return ok ? "yes" : "NO" }
+
+FILENAME ~ /prefix/ { prefixState = $2; prefixMiB = $3; next }
+
+FILENAME ~ /core/ {
+    n = split($0, f, ",")
+    name = unquote(f[1])
+    if (n < 5 || name !~ /_median$/) next
+    sub(/_median$/, "", name)
+    sub(/\/real_time$/, "", name)
+    coreNs[name] = toNs(f[3] + 0, f[5])
+    next
+}
+
+FILENAME ~ /gui/ {
+    n = split($0, f, ",")
+    if (n < 4) next
+    key = unquote(f[1]) "/" unquote(f[2])
+    guiMs[key] = f[4] + 0
+    next
+}
+
+FILENAME ~ /startup/ {
+    if ($1 == "startup") { startEditor[$2] = $3; startBare[$2] = $4; platforms = platforms " " $2 }
+    if ($1 == "memory") { memEditor[$2] = $3; memBare[$2] = $4 }
+    next
+}
+
+END {
+    row("Figure (median)", "Editor", "Bare window", "vs bare", "Target", "Met")
+    row("------", "------", "-----------", "-------", "------", "---")
+    np = split(platforms, plist, " ")
+    for (i = 1; i <= np; i++) {
+        p = plist[i]
+        ratio = startBare[p] > 0 ? startEditor[p] / startBare[p] : 0
+        row("Start-up to shown and idle (" p ")", sprintf("%.1f ms", startEditor[p]),
+            sprintf("%.1f ms", startBare[p]), sprintf("%.2fx", ratio),
+            sprintf("<= %.2fx", startupRatio), verdict(ratio <= startupRatio))
+        diff = memEditor[p] - memBare[p]
+        row("Peak resident memory (" p ")", sprintf("%.1f MiB", memEditor[p]),
+            sprintf("%.1f MiB", memBare[p]), sprintf("%+.1f MiB", diff),
+            sprintf("<= +%d MiB", memoryMiB), verdict(diff <= memoryMiB))
+    }
+    if (np == 0) row("Start-up: not measured", "", "", "", "", "")
+
+    ng = split(guiOrder, glist, " ")
+    for (i = 1; i <= ng; i++) {
+        key = glist[i]
+        gsub(/_/, " ", key)
+        if (!(key in guiMs)) continue
+        ms = guiMs[key]
+        target = ""; met = ""
+        if (key in targetMs) { target = sprintf("< %g ms", targetMs[key]); met = verdict(ms < targetMs[key]) }
+        row(label[key], duration(ms * 1000000), "", "", target, met)
+    }
+    if (ng > 0 && !("load/" in guiMs)) row("GUI: not measured (no windows built)", "", "", "", "", "")
+
+    nc = split(order, clist, " ")
+    for (i = 1; i <= nc; i++) {
+        key = clist[i]
+        if (!(key in coreNs)) continue
+        target = ""; met = ""
+        if (key in targetNs) { target = "< " duration(targetNs[key]); met = verdict(coreNs[key] < targetNs[key]) }
+        row(label[key], duration(coreNs[key]), "", "", target, met)
+    }
+    if (prefixState != "")
+        printf "\nWine registry: %s MiB of system.reg; the editor's lookup %s the game's save folder.\n",
+               prefixMiB, prefixState == "found" ? "finds" : "does NOT find"
+}

@@ -1,0 +1,56 @@
+# make bench: start-up, loading and roster rebuilds, measured in a Release build of their own
+# and printed as one table. Figures only: no target fails on a time.
+BENCH_BUILD ?= $(BUILD)-bench
+BENCH_OUT   ?= $(BENCH_BUILD)/results
+BENCH_RUNS  ?= 11
+BENCH_REPS  ?= 15
+BENCH_BIN    = $(BENCH_BUILD)/bench
+BENCH_PLATFORMS = offscreen $(if $(shell command -v Xvfb),xcb)
+
+.PHONY: bench bench-build
+
+# Release at -O2, the level a Debian package of the editor is built with.
+bench-build: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DZOMAR_WITH_UI=ON -DZOMAR_WITH_BENCH=ON \
+	    -DZOMAR_WITH_TESTS=OFF \
+	    $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+bench: bench-build
+	@mkdir -p $(BENCH_OUT)/runtime && chmod 700 $(BENCH_OUT)/runtime
+	@echo "== Wine registry check"
+	@$(BENCH_BIN)/zomar_prefix_check > $(BENCH_OUT)/prefix.tsv || true
+	@echo "== Core ($(BENCH_REPS) repetitions each)"
+	$(BENCH_BIN)/zomar_core_bench --benchmark_repetitions=$(BENCH_REPS) \
+	    --benchmark_report_aggregates_only=true --benchmark_min_time=0.1 \
+	    --benchmark_out=$(BENCH_OUT)/core.csv --benchmark_out_format=csv
+	@echo "== Windows (Qt Test, offscreen, median of 9)"
+	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_OUT)/runtime) \
+	    $(BENCH_BIN)/zomar_gui_bench -median 9 -minimumtotal 200 \
+	    -o $(BENCH_OUT)/gui.csv,csv -o -,txt
+	@echo "== Start-up ($(BENCH_RUNS) runs each, alternating: $(BENCH_PLATFORMS))"
+	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
+	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
+	    --runs $(BENCH_RUNS) $(addprefix --platform ,$(BENCH_PLATFORMS)) \
+	    > $(BENCH_OUT)/startup.tsv
+	@echo
+	@awk -f bench/table.awk $(BENCH_OUT)/prefix.tsv $(BENCH_OUT)/core.csv \
+	    $(BENCH_OUT)/gui.csv $(BENCH_OUT)/startup.tsv | tee $(BENCH_OUT)/table.txt
+
+# make bench-profile: instruction counts (callgrind) of a core load with both rosters and of
+# both programs' start-up to shown and idle, with the biggest inclusive costs of each.
+BENCH_PROFILE = $(BENCH_OUT)/profile
+
+.PHONY: bench-profile
+bench-profile: bench-build
+	@mkdir -p $(BENCH_PROFILE)
+	valgrind --tool=callgrind --callgrind-out-file=$(BENCH_PROFILE)/core-load.callgrind \
+	    $(BENCH_BIN)/zomar_core_bench --benchmark_filter='^load_and_rosters' \
+	    --benchmark_min_time=0.01
+	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
+	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
+	    --platform offscreen --profile $(BENCH_PROFILE)
+	@for f in $(BENCH_PROFILE)/*.callgrind; do \
+	    echo "== $$f"; callgrind_annotate --inclusive=yes $$f | sed -n '/^Ir/,$$p' | head -30; \
+	done
