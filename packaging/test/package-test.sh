@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a Release build of its own, checks its
+# Builds the Debian package (build-deb.sh) in a build tree of its own, checks its
 # control fields and contents, unpacks it into a scratch root and checks the
 # unpacked copy with check-installed.sh (which also starts the program).
 #
@@ -18,28 +18,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 build="$work/build"
 root="$work/root"
-rm -rf "$root" "$build"/*.deb
-mkdir -p "$build"
+rm -rf "$root"
+mkdir -p "$work"
 
 # The build tree is kept between runs so that a second run only rebuilds
 # what changed; the package and the root are made anew each time.
-"$cmake" -S "$source_dir" -B "$build" -G "$generator" \
-    -DCMAKE_BUILD_TYPE=Release -DZOMAR_WITH_TESTS=OFF -DZOMAR_WITH_BENCH=OFF \
-    -DZOMAR_WITH_FUZZ=OFF -DZOMAR_SANITIZE= >"$work/configure.log" ||
-    { cat "$work/configure.log"; exit 1; }
-"$cmake" --build "$build" -j "$(nproc)" >"$work/build.log" 2>&1 ||
-    { tail -n 50 "$work/build.log"; exit 1; }
-(cd "$build" && "$cpack" -G DEB) >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; exit 1; }
-
-shopt -s nullglob
-debs=("$build"/*.deb)
-if [[ ${#debs[@]} -ne 1 ]]; then
-    echo "FAIL: expected one package, found ${#debs[@]}" >&2
-    cat "$work/cpack.log"
-    exit 1
-fi
-deb=${debs[0]}
+CMAKE=$cmake CPACK=$cpack "$here/../build-deb.sh" "$source_dir" "$build" -G "$generator" \
+    >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; exit 1; }
+deb=$(tail -n 1 "$work/build.log")
 arch=$(dpkg --print-architecture)
 echo "package: $(basename "$deb")"
 dpkg-deb --info "$deb"
@@ -86,4 +72,12 @@ done
 [[ $failures -eq 0 ]] || exit 1
 
 dpkg-deb --extract "$deb" "$root"
+
+# Built with Debian's hardening flags: position independent, relocations
+# read-only after start-up.
+program="$root/usr/bin/zomar-editor"
+file -b "$program" | grep -q 'pie executable' || fail "not position independent: $(file -b "$program")"
+readelf -lW "$program" | grep -q GNU_RELRO || fail "no read-only relocations (-z relro)"
+readelf -dW "$program" | grep -q 'BIND_NOW' || fail "not bound at start-up (-z now)"
+[[ $failures -eq 0 ]] || exit 1
 "$here/check-installed.sh" "$root" /usr "$app_id" "$hook"
