@@ -63,8 +63,10 @@ std::string Timestamp(std::chrono::system_clock::time_point now)
 int CreateExclusive(const fs::path &folder, const std::string &stem, fs::path &created)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string suffix = attempt == 0 ? "" : "-" + std::to_string(attempt);
-        created = folder / (stem + suffix + ".bak");
+        std::string name = stem;
+        if (attempt > 0)
+            name.append("-").append(std::to_string(attempt));
+        created = folder / name.append(".bak");
         const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -19,22 +19,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AllocWork(image));
-        const Bytes file = SaveFileBuilder(21).bytes();
-        std::copy_n(file.begin(), 2244, image.BlockA().begin());
-        std::copy_n(file.begin() + 2244, 14952, image.BlockB().begin());
-        std::copy_n(file.begin() + 19364, 4, image.Treasury().begin());
-        std::copy_n(file.begin() + 17185, 6, image.Fleet().begin());
+        FillImage(image, SaveFileBuilder(21).bytes());
         before = Flat();
     }
 
-    Bytes Flat() const
-    {
-        Bytes all(image.BlockA().begin(), image.BlockA().end());
-        all.insert(all.end(), image.BlockB().begin(), image.BlockB().end());
-        all.insert(all.end(), image.Treasury().begin(), image.Treasury().end());
-        all.insert(all.end(), image.Fleet().begin(), image.Fleet().end());
-        return all;
-    }
+    Bytes Flat() const { return WorkAreas(image); }
 
     // Flat offset of a byte of Block B.
     static std::size_t B(std::size_t offset) { return 2244 + offset; }

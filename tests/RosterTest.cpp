@@ -14,8 +14,7 @@ SaveImage ImageOf(const Bytes &file)
 {
     SaveImage image;
     EXPECT_TRUE(AllocWork(image));
-    std::copy_n(file.begin(), 2244, image.BlockA().begin());
-    std::copy_n(file.begin() + 2244, 14952, image.BlockB().begin());
+    FillImage(image, file);
     return image;
 }
 

@@ -90,6 +90,24 @@ Bytes ReadFile(const std::filesystem::path &path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void FillImage(savedata::SaveImage &image, const Bytes &file)
+{
+    std::copy_n(file.begin(), 2244, image.BlockA().begin());
+    std::copy_n(file.begin() + 2244, 14952, image.BlockB().begin());
+    std::copy_n(file.begin() + TreasuryAt, 4, image.Treasury().begin());
+    std::copy_n(file.begin() + FleetAt, 6, image.Fleet().begin());
+}
+
+Bytes WorkAreas(const savedata::SaveImage &image)
+{
+    Bytes all(2244 + 14952 + 4 + 6);
+    auto out = std::copy(image.BlockA().begin(), image.BlockA().end(), all.begin());
+    out = std::copy(image.BlockB().begin(), image.BlockB().end(), out);
+    out = std::copy(image.Treasury().begin(), image.Treasury().end(), out);
+    std::copy(image.Fleet().begin(), image.Fleet().end(), out);
+    return all;
+}
+
 std::vector<std::size_t> DiffOffsets(const Bytes &before, const Bytes &after)
 {
     std::vector<std::size_t> offsets;

@@ -3,6 +3,8 @@
 // place records at the byte offsets the game uses. Offsets are written out literally here,
 // from the file format, so a wrong constant in the core cannot hide behind the same constant.
 
+#include "SaveImage.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -50,6 +52,11 @@ private:
 };
 
 Bytes ReadFile(const std::filesystem::path &path);
+// Fills the image's work areas from a file's bytes as a load would, without a file.
+void FillImage(savedata::SaveImage &image, const Bytes &file);
+// The four work areas one after the other: Block A, Block B, Treasury, Fleet.
+Bytes WorkAreas(const savedata::SaveImage &image);
+
 // Offsets at which two equally long buffers differ.
 std::vector<std::size_t> DiffOffsets(const Bytes &before, const Bytes &after);
 

@@ -21,17 +21,7 @@ class Transfer : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(AllocWork(image)); }
 
-    // The image's four work areas, flattened, to compare before and after a refusal.
-    Bytes Snapshot() const
-    {
-        Bytes all;
-        for (auto area : {std::span<const std::uint8_t>(image.BlockA()),
-                          std::span<const std::uint8_t>(image.BlockB()),
-                          std::span<const std::uint8_t>(image.Treasury()),
-                          std::span<const std::uint8_t>(image.Fleet())})
-            all.insert(all.end(), area.begin(), area.end());
-        return all;
-    }
+    Bytes Snapshot() const { return WorkAreas(image); }
 
     std::filesystem::path LoadFresh(const Bytes &content, const std::string &name = "save.001")
     {
