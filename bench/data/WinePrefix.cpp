@@ -194,24 +194,14 @@ std::string MakeSystemReg(std::size_t approximateBytes, std::uint32_t seed)
 {
     RegistryBuilder r(seed);
     AddFixedKeys(r);
-    while (r.Size() < approximateBytes) {
-        switch (r.Draw(0, 9)) {
-        case 0:
-            AddCertificate(r);
-            break;
-        case 1:
-            AddService(r);
-            break;
-        case 2:
-        case 3:
-        case 4:
-            AddInterface(r);
-            break;
-        default:
-            AddComClass(r);
-            break;
-        }
-    }
+    // Roughly the mix of a real prefix, whose System part comes after the App Paths key.
+    using Adder = void (*)(RegistryBuilder &);
+    static constexpr Adder Mix[] = {AddCertificate, AddService,   AddService,  AddService,
+                                    AddService,     AddService,   AddService,  AddInterface,
+                                    AddInterface,   AddInterface, AddComClass, AddComClass,
+                                    AddComClass,    AddComClass};
+    while (r.Size() < approximateBytes)
+        Mix[r.Draw(0, static_cast<int>(std::size(Mix)) - 1)](r);
     return r.Text();
 }
 
