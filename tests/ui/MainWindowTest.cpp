@@ -116,6 +116,7 @@ private slots:
     void loadThenSaveKeepsEveryByte();
     void saveWritesTreasuryAndFleetFields();
     void presetFillsTreasuryAndFleetFields();
+    void enterOnAFocusedButtonPressesIt();
     void negativeTreasuryShowsAndSavesZero();
     void failedSaveReportsOnlyTheError();
     void saveOverAFileChangedSinceLoadAsksFirst_data();
@@ -577,6 +578,15 @@ void MainWindowTest::presetFillsTreasuryAndFleetFields()
     const QByteArray after = ReadAll(path);
     QCOMPARE(after.mid(TreasuryAt, 4), Int32Le(900000));
     QCOMPARE(after.mid(FleetAt, 6), QByteArray(6, char(20)));
+}
+
+void MainWindowTest::enterOnAFocusedButtonPressesIt()
+{
+    EditorSession editor;
+    auto *preset = Child<QPushButton>(editor.form(), "Button1");
+    preset->setFocus();
+    QTest::keyClick(preset, Qt::Key_Return);
+    QCOMPARE(editor.fieldValues(), (QList<int>{900000, 20, 20, 20, 20, 20, 20}));
 }
 
 void MainWindowTest::negativeTreasuryShowsAndSavesZero()
