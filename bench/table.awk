@@ -1,5 +1,5 @@
 # Merges the benchmark outputs into the one table `make bench` prints:
-#   prefix.tsv  prefix<TAB>found|not found<TAB>system.reg MiB  (zomar_prefix_check)
+#   prefix.tsv  prefix<TAB>outcome<TAB>system.reg MiB         (zomar_prefix_check)
 #   core.csv    Google Benchmark CSV with repetitions           (zomar_core_bench)
 #   gui.csv     Qt Test CSV                                     (zomar_gui_bench)
 #   startup.tsv startup|memory<TAB>platform<TAB>editor<TAB>bare (zomar_startup_bench)
@@ -117,6 +117,5 @@ END {
         row(label[key], duration(coreNs[key]), "", "", target, met)
     }
     if (prefixState != "")
-        printf "\nWine registry: %s MiB of system.reg; the editor's lookup %s the game's save folder.\n",
-               prefixMiB, prefixState == "found" ? "finds" : "does NOT find"
+        printf "\nWine registry: %s MiB of system.reg; %s.\n", prefixMiB, prefixState
 }

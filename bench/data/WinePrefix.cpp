@@ -172,8 +172,9 @@ void AddFixedKeys(RegistryBuilder &r)
         r.Add(AppPaths + u"\\" + tool,
               reg::Sz(u"", u"C:\\Program Files\\Common Files\\" + std::u16string(tool)) +
                   reg::Sz(u"Path", u"C:\\Program Files\\Common Files"));
-    // Another installed program, with a Japanese folder name and a quote in it.
-    r.Add(AppPaths + u"\\TSUKI.EXE", reg::Sz(u"Path", u"C:\\ゲーム\\\"月\"A1"));
+    // Another installed program; its folder needs quotes, backslashes and
+    // both widths of the \x escape.
+    r.Add(AppPaths + u"\\TSUKI.EXE", reg::Sz(u"Path", u"C:\\ゲーム\\\"月\"\\Café1"));
     // 32-bit programs see the same App Paths through this link.
     r.Add(u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths",
           reg::Hex(u"SymbolicLinkValue", 6, reg::Utf16Bytes(u"\\Registry\\Machine\\" + AppPaths)),
