@@ -13,7 +13,7 @@ SaveResult SaveCommand(SaveImage &image, const TreasuryFleetFields &fields, File
     const TransferResult written = WriteBlocks(image, image.SaveFileName, files, backup);
     if (!written)
         return {SaveOutcome::Failed, written.message};
-    image.SaveFileDigest = written.digest;
+    image.SaveFileFingerprint = written.fingerprint;
     return {SaveOutcome::Written, msg::Written};
 }
 

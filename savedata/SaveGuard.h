@@ -4,15 +4,15 @@
 
 #include "SaveFile.h"
 #include "SaveImage.h"
-#include "Sha256.h"
 
 #include <optional>
 
 namespace savedata {
 
-// The digest of the whole file. A file too large to be a save is summed by its size, time
-// and regions instead, so that an odd file never makes a load slow.
-std::optional<FileDigest> DigestOf(SaveFile &file);
+// What identifies the file's content: the whole file, for anything the size of a save. A file
+// too large to be one is known by its size, time and regions, so an odd file never makes a
+// load slow.
+std::optional<FileFingerprint> FingerprintOf(SaveFile &file);
 
 enum class DiskState {
     AsKnown,   // what the editor last loaded or wrote

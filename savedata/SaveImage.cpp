@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace savedata {
@@ -124,8 +125,8 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
         if (!file.ReadAt(region.offset, region.bytes))
             return Failed(msg::ReadFailed);
     }
-    const std::optional<FileDigest> digest = DigestOf(file);
-    if (!digest)
+    std::optional<FileFingerprint> fingerprint = FingerprintOf(file);
+    if (!fingerprint)
         return Failed(msg::ReadFailed);
     file.Close(); // nothing was written, so a failed close loses nothing
 
@@ -134,8 +135,8 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
     std::copy(treasury.begin(), treasury.end(), image.Treasury().begin());
     std::copy(fleet.begin(), fleet.end(), image.Fleet().begin());
     image.SaveFileName = path;
-    image.SaveFileDigest = *digest;
-    return {true, {}, *digest};
+    image.SaveFileFingerprint = *fingerprint;
+    return {true, {}, std::move(*fingerprint)};
 }
 
 TransferResult WriteBlocks(const SaveImage &image, const std::string &path, FileLayer &files,
@@ -167,10 +168,10 @@ TransferResult WriteBlocks(const SaveImage &image, const std::string &path, File
         return Failed(msg::WriteFailed);
     if (!ReadsBackAs(file, Expected(image)))
         return Failed(backup ? msg::VerifyFailed : msg::WriteFailed);
-    const std::optional<FileDigest> digest = DigestOf(file);
-    if (!file.Close() || !digest)
+    std::optional<FileFingerprint> fingerprint = FingerprintOf(file);
+    if (!file.Close() || !fingerprint)
         return Failed(msg::WriteFailed);
-    return {true, {}, *digest};
+    return {true, {}, std::move(*fingerprint)};
 }
 
 } // namespace savedata

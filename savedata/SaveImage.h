@@ -3,7 +3,6 @@
 
 #include "FileLayer.h"
 #include "Layout.h"
-#include "Sha256.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,8 +10,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace savedata {
+
+using FileFingerprint = std::vector<std::uint8_t>;
 
 struct SaveImage
 {
@@ -23,7 +25,7 @@ struct SaveImage
     // The file the work areas were last loaded from; empty until a load succeeds.
     std::string SaveFileName;
     // What that file held when it was last loaded or written.
-    FileDigest SaveFileDigest{};
+    FileFingerprint SaveFileFingerprint;
 
     bool Allocated() const { return BusyoData && KyotenData && ShikinData && GunsenData; }
 
@@ -84,7 +86,7 @@ struct TransferResult
 {
     bool ok = false;
     std::string_view message;
-    FileDigest digest{}; // the whole file's, after a successful transfer
+    FileFingerprint fingerprint; // of the whole file, after a successful transfer
     explicit operator bool() const { return ok; }
 };
 

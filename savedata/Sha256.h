@@ -1,5 +1,5 @@
 #pragma once
-// SHA-256, to tell whether a save file still holds what the editor loaded or wrote.
+// SHA-256, to give backups of saves with the same name in other folders names of their own.
 
 #include <array>
 #include <cstdint>
