@@ -200,14 +200,14 @@ savedata::FactionCode TForm1::SelectedFaction() const
     return savedata::FactionCodeFromIndex(ComboBox1->findText(ComboBox1->currentText()));
 }
 
-std::array<TCSpinEdit *, 1 + savedata::FleetSize> TForm1::TreasuryFleetFields() const
+std::array<TCSpinEdit *, 1 + savedata::FleetSize> TForm1::TreasuryFleetSpins() const
 {
     return {CSpinEdit1, CSpinEdit2, CSpinEdit3, CSpinEdit4, CSpinEdit5, CSpinEdit6, CSpinEdit7};
 }
 
 void TForm1::ShowTreasuryFleet(const savedata::TreasuryFleetFields &values)
 {
-    const auto fields = TreasuryFleetFields();
+    const auto fields = TreasuryFleetSpins();
     fields[0]->setValue(values.Treasury);
     for (std::size_t i = 0; i < savedata::FleetSize; ++i)
         fields[1 + i]->setValue(values.Fleet[i]);
@@ -215,7 +215,7 @@ void TForm1::ShowTreasuryFleet(const savedata::TreasuryFleetFields &values)
 
 savedata::TreasuryFleetFields TForm1::TakeTreasuryFleet()
 {
-    const auto values = TakeValues(TreasuryFleetFields());
+    const auto values = TakeValues(TreasuryFleetSpins());
     savedata::TreasuryFleetFields taken;
     taken.Treasury = values[0];
     for (std::size_t i = 0; i < savedata::FleetSize; ++i)

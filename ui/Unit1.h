@@ -45,7 +45,7 @@ private:
     void BusyoList();
     void KyotenList();
     savedata::FactionCode SelectedFaction() const;
-    std::array<TCSpinEdit *, 1 + savedata::FleetSize> TreasuryFleetFields() const;
+    std::array<TCSpinEdit *, 1 + savedata::FleetSize> TreasuryFleetSpins() const;
     void ShowTreasuryFleet(const savedata::TreasuryFleetFields &values);
     savedata::TreasuryFleetFields TakeTreasuryFleet();
 
