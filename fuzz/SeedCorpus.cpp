@@ -1,0 +1,248 @@
+// fuzz_seeds: writes the generated seed inputs of both fuzzers into corpus/<fuzzer>/.
+//   fuzz_seeds <corpus folder>
+// The seeds are committed; run this only to regenerate them. Regression inputs found by the
+// fuzzers live beside them under names of their own and are not touched.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// The harnesses read their controls from the end of the input, most significant byte first.
+class Tail
+{
+public:
+    Tail &Byte(std::uint8_t b)
+    {
+        consumed_.push_back(b);
+        return *this;
+    }
+    Tail &Plan(std::uint8_t call, std::uint8_t kind) { return Byte(kind).Byte(call); }
+    // A value read with ConsumeIntegralInRange(-2, 257).
+    Tail &Field(int value)
+    {
+        const auto raw = static_cast<unsigned>(value + 2);
+        return Byte(static_cast<std::uint8_t>(raw >> 8)).Byte(static_cast<std::uint8_t>(raw));
+    }
+    Bytes AppendTo(Bytes content) const
+    {
+        content.insert(content.end(), consumed_.rbegin(), consumed_.rend());
+        return content;
+    }
+
+private:
+    Bytes consumed_;
+};
+
+// Fault kinds as FaultPlan::FromBits reads them; the high nibble picks the errno.
+constexpr std::uint8_t NoFault = 0, ErrorFault = 1, Interrupt = 2, Short = 3, Zero = 4;
+constexpr std::uint8_t WithEnospc = 0x10;
+
+// Edit kinds in the order of EditKind.
+enum Kind : std::uint8_t {
+    WarlordOk,
+    WarlordPresetOk,
+    WarlordCancel,
+    StrongholdOk,
+    StrongholdPresetOk,
+    StrongholdUnchangedOk,
+    StrongholdCancel,
+    TreasuryFleetFields,
+    TreasuryFleetPreset,
+};
+
+Tail &Edit(Tail &tail, Kind kind, std::uint8_t index, std::vector<int> values)
+{
+    tail.Byte(kind).Byte(index);
+    values.resize(7, 0);
+    for (int v : values)
+        tail.Field(v);
+    return tail;
+}
+
+void Put(Bytes &file, std::size_t offset, const Bytes &bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(offset));
+}
+
+Bytes FirstBytes(const Bytes &bytes, std::size_t count)
+{
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(std::min(count, bytes.size())));
+}
+
+// A save laid out by the format: named warlords and strongholds of several houses. Sizes
+// below 19368 give the same layout cut off there.
+Bytes SyntheticSave(std::size_t size, bool randomFiller, std::int32_t treasury)
+{
+    Bytes file(std::max<std::size_t>(size, 19368), 0);
+    std::mt19937 random(size);
+    if (randomFiller) {
+        for (auto &b : file)
+            b = static_cast<std::uint8_t>(random());
+    }
+    const Bytes names[] = {
+        {0x91, 0xBE, 0x98, 0x59},                         // 太郎
+        {0xFB, 0xFC, 0x8B, 0xB4, 0x00},                   // 髙橋, NUL-ended
+        {0x87, 0x40, 0x81, 0x60, 0xB1, 0xB2, 0xB3, 0x41}, // ①～ｱｲｳA
+        {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x8B},
+        {0x80, 0xA0, 0xFD, 0x8B, 0x20, 0x00}, // not CP932
+    };
+    for (std::size_t i = 0; i < 102; ++i) {
+        const std::size_t at = 22 * i;
+        Put(file, at, names[i % 5]);
+        file[at + 14] = static_cast<std::uint8_t>(i % 25); // codes 0..24, some above 22
+        file[at + 15] = static_cast<std::uint8_t>(i * 7);
+        file[at + 19] = 255;
+    }
+    for (std::size_t i = 0; i < 84; ++i) {
+        const std::size_t at = 2244 + 178 * i;
+        Put(file, at, FirstBytes(names[i % 5], 8));
+        file[at + 161] = static_cast<std::uint8_t>(i % 23);
+        file[at + 163] = 10, file[at + 170] = 20; // the two copies differ
+        file[at + 168] = 255;
+    }
+    const auto t = static_cast<std::uint32_t>(treasury);
+    Put(file, 19364,
+        {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(t >> 8),
+         static_cast<std::uint8_t>(t >> 16), static_cast<std::uint8_t>(t >> 24)});
+    Put(file, 17185, {1, 2, 3, 4, 5, 6});
+    file.resize(size);
+    return file;
+}
+
+Tail EveryEdit()
+{
+    Tail tail;
+    tail.Plan(0, NoFault).Plan(0, NoFault).Byte(1).Byte(9);
+    Edit(tail, WarlordOk, 3, {300, -1, 128, 255});
+    Edit(tail, WarlordPresetOk, 101, {});
+    Edit(tail, WarlordCancel, 7, {});
+    Edit(tail, StrongholdOk, 61, {0, 1, 2, 3, 4, 5, 257});
+    Edit(tail, StrongholdPresetOk, 0, {});
+    Edit(tail, StrongholdUnchangedOk, 5, {});
+    Edit(tail, StrongholdCancel, 62, {});
+    Edit(tail, TreasuryFleetFields, 0, {-2, 0, 255, 256, 20, 7, 1});
+    Edit(tail, TreasuryFleetPreset, 0, {});
+    return tail;
+}
+
+void Write(const fs::path &file, const Bytes &bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+void LoadSeeds(const fs::path &folder)
+{
+    const Tail plain = Tail().Plan(0, NoFault).Plan(0, NoFault).Byte(0).Byte(0);
+    Write(folder / "seed-smallest", plain.AppendTo(SyntheticSave(19368, false, 1000)));
+    Write(folder / "seed-every-edit", EveryEdit().AppendTo(SyntheticSave(25000, false, 900000)));
+    Write(folder / "seed-random-filler", EveryEdit().AppendTo(SyntheticSave(20480, true, 5)));
+    Write(folder / "seed-one-byte-short", plain.AppendTo(SyntheticSave(19367, false, 0)));
+    Write(folder / "seed-empty", {});
+    // A negative treasury is shown as 0 and written back as 0; the save runs out of disk.
+    Tail enospc;
+    enospc.Plan(0, NoFault).Plan(5, ErrorFault | WithEnospc).Byte(1).Byte(1);
+    Edit(enospc, TreasuryFleetFields, 0, {100, 9, 9, 9, 9, 9, 9});
+    Write(folder / "seed-negative-treasury-enospc",
+          enospc.AppendTo(SyntheticSave(65536, false, -5)));
+    // Short and interrupted transfers are retried; a zero-length read ends the load.
+    Write(folder / "seed-short-load-interrupted-save",
+          Tail()
+              .Plan(3, Short)
+              .Plan(3, Interrupt)
+              .Byte(0)
+              .Byte(0)
+              .AppendTo(SyntheticSave(19400, false, 77)));
+    Write(folder / "seed-zero-read", Tail()
+                                         .Plan(5, Zero)
+                                         .Plan(0, NoFault)
+                                         .Byte(0)
+                                         .Byte(0)
+                                         .AppendTo(SyntheticSave(19368, false, 1)));
+}
+
+std::string Registry(const std::string &arch, const std::string &body)
+{
+    return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=" + arch +
+           "\n" + body;
+}
+
+const std::string AppPaths =
+    "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\ZOMAR1.EXE] 1797731820\n"
+    "#time=1dd902566cc7ac2\n";
+
+// The tree byte: bit 0 no drive link, bit 1 no Data_S folder, bit 2 Data_S as a file,
+// bit 3 other letter cases, bit 4 near-miss siblings, bits 5..7 which letters change.
+void WriteRegistry(const fs::path &file, const std::string &text, std::uint8_t tree)
+{
+    Bytes bytes(text.begin(), text.end());
+    bytes.push_back(tree);
+    Write(file, bytes);
+}
+
+void RegistrySeeds(const fs::path &folder)
+{
+    const std::string plain =
+        Registry("win32", "\n" + AppPaths +
+                              "@=\"C:\\\\Program Files\\\\ZOMAR\\\\ZOMAR1.EXE\"\n"
+                              "\"Path\"=\"C:\\\\Program Files\\\\ZOMAR\"\n");
+    WriteRegistry(folder / "seed-plain", plain, 0x00);
+    WriteRegistry(folder / "seed-other-case-near-misses", plain, 0x08 | 0x10 | 0xA0);
+    WriteRegistry(folder / "seed-no-drive-link", plain, 0x01);
+    WriteRegistry(folder / "seed-save-folder-is-file", plain, 0x02 | 0x04);
+    WriteRegistry(folder / "seed-escapes",
+                  Registry("win64", "\n[software\\\\microsoft\\\\windows\\\\currentversion\\\\"
+                                    "app paths\\\\zomar1.exe]\n"
+                                    "\"PATH\"=str(2):\"D:\\\\\\x30b2\\x30fc\\x30e0\\\\\\x00e9A "
+                                    "\\\"x\\\"\\\\\"\n"),
+                  0x08);
+    WriteRegistry(folder / "seed-wow64",
+                  Registry("win64", "\n[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\"
+                                    "CurrentVersion\\\\App Paths\\\\ZOMAR1.EXE]\n"
+                                    "\"Path\"=\"c:/Games//ZOMAR/\"\n"),
+                  0x00);
+    WriteRegistry(folder / "seed-not-text",
+                  Registry("win32", "\n" + AppPaths +
+                                        "\"Path\"=hex(1):43,00,3a,00,00,00\n"
+                                        "\"Other\"=dword:0000012c\n"),
+                  0x00);
+    WriteRegistry(
+        folder / "seed-link",
+        Registry("win64", "\n[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion"
+                          "\\\\App Paths] 1797731820\n#link\n\"SymbolicLinkValue\"=hex(6):5c,00,"
+                          "52,00,\\\n  65,00\n\n" +
+                              AppPaths + "\"Path\"=\"C:\\\\ZOMAR\"\n"),
+        0x10);
+    WriteRegistry(folder / "seed-cut-in-string",
+                  Registry("win32", "\n" + AppPaths + "\"Path\"=\"C:\\\\Program Fi"), 0x00);
+    WriteRegistry(folder / "seed-bad-header", "WINE REGISTRY Version 1\n\n" + AppPaths, 0x00);
+    WriteRegistry(folder / "seed-leads-out",
+                  Registry("win32", "\n" + AppPaths + "\"Path\"=\"C:\\\\..\\\\..\\\\etc\"\n"),
+                  0x00);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path corpus = argv[1];
+    fs::create_directories(corpus / "fuzz_load");
+    fs::create_directories(corpus / "fuzz_registry");
+    LoadSeeds(corpus / "fuzz_load");
+    RegistrySeeds(corpus / "fuzz_registry");
+    return 0;
+}

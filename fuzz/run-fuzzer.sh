@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs one fuzzer for a number of seconds over a working corpus of its own, with the
+# seeds committed beside it as a second, read-only corpus. Every seed and regression
+# input runs first. Exits non-zero on a crash, a leak, a hang, running out of memory or
+# any sanitizer report; the input that caused it is left under <work>/artifacts/.
+#
+# usage: run-fuzzer.sh <fuzzer> <seed folder> <work folder> <seconds> [libFuzzer flags...]
+set -euo pipefail
+
+fuzzer=$1 seeds=$2 work=$3 seconds=$4
+shift 4
+
+mkdir -p "$work/corpus" "$work/artifacts"
+# Beside this script: <name>.flags holds the target's own libFuzzer flags, one a line,
+# and <name>.dict its dictionary.
+name=$(basename "$fuzzer")
+here=$(dirname "$0")
+target_flags=()
+[[ -f "$here/$name.flags" ]] && mapfile -t target_flags < <(grep -v '^#' "$here/$name.flags")
+[[ -f "$here/$name.dict" ]] && target_flags+=(-dict="$here/$name.dict")
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+
+status=0
+"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/" "${target_flags[@]}" "$@" "$work/corpus" "$seeds" ||
+    status=$?
+if [[ $status -ne 0 ]]; then
+    echo "$name: finding (exit $status); input kept in $work/artifacts/" >&2
+    ls -l "$work/artifacts/" >&2
+fi
+exit $status
