@@ -1,0 +1,142 @@
+// For many random save files and random edit sequences, the saved file differs from the
+// original exactly at the bytes the edits name, with the edited values, and nowhere else.
+// Each case runs from its own seed; a failure names it, and
+//   ZOMAR_PROPERTY_SEED=<seed> ZOMAR_PROPERTY_CASES=1 property_tests
+// replays just that case.
+
+#include "EditModel.h"
+#include "SaveFileBuilder.h"
+
+#include "Backup.h"
+#include "SaveCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace savedata;
+using property::Bytes;
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t DefaultSeed = 20261220;
+constexpr std::uint64_t DefaultCases = 200;
+
+std::uint64_t EnvNumber(const char *name, std::uint64_t fallback)
+{
+    const char *text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+// Any content at all, of any size from the smallest save to 64 KiB.
+Bytes RandomSave(std::mt19937_64 &random)
+{
+    Bytes file(std::uniform_int_distribution<std::size_t>(19368, 65536)(random));
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (auto &b : file)
+        b = static_cast<std::uint8_t>(byte(random));
+    return file;
+}
+
+std::string Differences(const Bytes &want, const Bytes &got)
+{
+    std::ostringstream out;
+    int shown = 0;
+    for (std::size_t k = 0; k < std::min(want.size(), got.size()) && shown < 8; ++k) {
+        if (want[k] != got[k]) {
+            out << " byte " << k << ": want " << int{want[k]} << ", file has " << int{got[k]};
+            ++shown;
+        }
+    }
+    return out.str();
+}
+
+std::set<fs::path> FilesIn(const fs::path &folder)
+{
+    std::set<fs::path> files;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder, error))
+        files.insert(entry.path());
+    return files;
+}
+
+struct Case
+{
+    testing_support::ScratchDir dir;
+    fs::path path;
+    SaveImage image;
+    TreasuryFleetFields shown;
+    std::optional<BackupPolicy> backup;
+    std::string trail; // the steps so far, for the failure message
+};
+
+void SaveAndCompare(Case &c, property::ExpectedFile &expected)
+{
+    const Bytes before = testing_support::ReadFile(c.path);
+    const auto backupsBefore = c.backup ? FilesIn(c.backup->folder) : std::set<fs::path>{};
+
+    const SaveResult result =
+        SaveCommand(c.image, c.shown, PosixFiles(), c.backup ? &*c.backup : nullptr);
+    ASSERT_EQ(result.outcome, SaveOutcome::Written) << result.message << "\nafter:" << c.trail;
+
+    const Bytes after = testing_support::ReadFile(c.path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == expected.File())
+        << "the file differs from the edits:" << Differences(expected.File(), after)
+        << "\nafter:" << c.trail;
+
+    if (c.backup) {
+        // Exactly one new copy, holding the file as it was before this save.
+        std::vector<fs::path> added;
+        for (const fs::path &file : FilesIn(c.backup->folder)) {
+            if (!backupsBefore.count(file))
+                added.push_back(file);
+        }
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_TRUE(testing_support::ReadFile(added.front()) == before);
+    }
+}
+
+void RunCase(std::uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    const Bytes original = RandomSave(random);
+    Case c;
+    c.path = c.dir.Write("save.001", original);
+    if (random() % 2)
+        c.backup = BackupPolicy{c.dir.path() / "backups", 100};
+
+    ASSERT_TRUE(AllocWork(c.image));
+    ASSERT_TRUE(ReadBlocks(c.image, c.path.string()));
+    property::ExpectedFile expected(original);
+    c.shown = ReadTreasuryFleetFields(c.image);
+    ASSERT_EQ(c.shown, expected.Shown());
+
+    for (const property::Step &step : property::RandomSteps(random)) {
+        c.trail += "\n  " + step.Describe();
+        property::Perform(c.image, c.shown, step);
+        expected.Apply(step);
+        if (step.action == property::Action::Save)
+            SaveAndCompare(c, expected);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    expected.Save();
+    SaveAndCompare(c, expected);
+}
+
+TEST(SaveProperty, EditsChangeExactlyTheBytesTheyName)
+{
+    const std::uint64_t first = EnvNumber("ZOMAR_PROPERTY_SEED", DefaultSeed);
+    const std::uint64_t cases = EnvNumber("ZOMAR_PROPERTY_CASES", DefaultCases);
+    for (std::uint64_t seed = first; seed < first + cases && !HasFailure(); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (replay: ZOMAR_PROPERTY_SEED=" +
+                     std::to_string(seed) + " ZOMAR_PROPERTY_CASES=1)");
+        RunCase(seed);
+    }
+}
+
+} // namespace
