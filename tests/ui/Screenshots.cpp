@@ -1,27 +1,66 @@
 // Writes pictures of the three windows into the folder given as the first argument, to be
 // compared with the layout by eye: ui_screenshots OUTPUT_FOLDER [SAVE_FILE]
-// Without a save file it loads the tests' standard save.
+// Without a save file it loads the tests' standard save. `make screenshots` runs it offscreen
+// on a demo save and writes docs/images/.
+//
+//   main-treasury.png     the main window on 資金/軍船
+//   main-warlords.png     the main window on 武将, 織田家's roster
+//   main-strongholds.png  the main window on 拠点, 織田家's roster
+//   dialog-warlord.png    武将設定 opened on the roster's first row
+//   dialog-stronghold.png 拠点設定 opened on the roster's second row
+//
+// The demo's first 織田家 stronghold has a second copy of its strength that lags behind the
+// first; the dialog shows the second copy, so that row's dialog would not match the roster.
+//
+// It fails when the windows' font does not come out as IPAGothic (the pictures would show
+// another font's metrics, or boxes), when the save does not load, or when a roster is empty.
 
 #include "TestSave.h"
 #include "UiDriver.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
+const QString ExpectedFamily = QStringLiteral("IPAGothic");
+
 bool Grab(QWidget *window, const QString &file)
 {
     QTest::qWait(100);
-    const bool saved = window->grab().save(file);
+    // Quality 0 is the PNG writer's strongest compression: the pictures are committed.
+    const bool saved = window->grab().save(file, "PNG", 0);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
     return saved;
+}
+
+// The family the window font resolves to, and whether it draws the windows' kanji and kana.
+bool CheckFont(const QWidget *window)
+{
+    const QFont font = window->font();
+    const QString family = QFontInfo(font).family();
+    const QFontMetrics metrics(font);
+    const QString sample = QStringLiteral("勢力資金軍船武将拠点織田家ｷｬﾝｾﾙ");
+    bool drawn = true;
+    for (const QChar c : sample)
+        drawn &= metrics.inFont(c);
+    std::printf("font: \"%s\" resolves to \"%s\"%s\n", qPrintable(font.family()),
+                qPrintable(family), drawn ? "" : ", which lacks some of the windows' glyphs");
+    if (family != ExpectedFamily || !drawn) {
+        std::fprintf(stderr, "the windows need %s (Debian package fonts-ipafont-gothic)\n",
+                     qPrintable(ExpectedFamily));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -34,29 +73,47 @@ int main(int argc, char *argv[])
         return 2;
     }
     IsolateFromTheMachine();
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
     QTemporaryDir scratch;
     const QString save = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                   : StandardSave().WriteTo(scratch.filePath("save.001"));
 
     MessageRecorder messages;
     EditorSession editor;
+    if (!editor.form() || !CheckFont(editor.form()))
+        return 1;
     editor.Load(save);
-    bool ok = Grab(editor.form(), out.filePath("form1-page1.png"));
+    bool ok = messages.messages.isEmpty();
+    for (QTreeWidget *list : {editor.warlords(), editor.strongholds()}) {
+        if (list->topLevelItemCount() == 0) {
+            std::fprintf(stderr, "%s is empty\n", qPrintable(list->objectName()));
+            ok = false;
+        }
+    }
+    ok &= Grab(editor.form(), out.filePath(QStringLiteral("main-treasury.png")));
     editor.pages()->setCurrentIndex(1);
-    ok &= Grab(editor.form(), out.filePath("form1-page2.png"));
+    ok &= Grab(editor.form(), out.filePath(QStringLiteral("main-warlords.png")));
     editor.pages()->setCurrentIndex(2);
-    ok &= Grab(editor.form(), out.filePath("form1-page3.png"));
+    ok &= Grab(editor.form(), out.filePath(QStringLiteral("main-strongholds.png")));
 
-    for (const auto &[page, list, file] :
-         {std::tuple{1, editor.warlords(), "form2.png"}, {2, editor.strongholds(), "form3.png"}}) {
+    for (const auto &[page, list, row, file] :
+         {std::tuple{1, editor.warlords(), 0, "dialog-warlord.png"},
+          {2, editor.strongholds(), 1, "dialog-stronghold.png"}}) {
         editor.pages()->setCurrentIndex(page);
         if (list->topLevelItemCount() == 0)
             continue;
         NextModal modal([&ok, &out, file = file](QDialog *dialog) {
             ok &= Grab(dialog, out.filePath(QString::fromLatin1(file)));
         });
-        ClickRow(list, 0);
+        ClickRow(list, std::min(row, list->topLevelItemCount() - 1));
+        if (!modal.ran()) {
+            std::fprintf(stderr, "no dialog opened for %s\n", file);
+            ok = false;
+        }
     }
     for (const ShownMessage &message : messages.messages)
         std::printf("message: %s\n", qPrintable(message.text));
