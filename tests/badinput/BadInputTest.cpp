@@ -1,0 +1,383 @@
+// Bad inputs through the real windows: each case ends in the program's own message box (or,
+// for a registry file, in a file dialog that simply has no start folder), never in a hang,
+// and no byte of any file changes unless the player saved it.
+
+#include "Hazards.h"
+
+#include "../ui/TestSave.h"
+#include "../ui/UiDriver.h"
+
+#include <FileDialog.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <random>
+
+namespace {
+
+const QString Caption = QStringLiteral("ZO･MAR for Windows Editor");
+const QString OpenFailed = QStringLiteral("ファイルのオープンに失敗しました。");
+const QString ReadFailed = QStringLiteral("ファイルの読み込みに失敗しました。");
+const QString WriteFailed = QStringLiteral("ファイルの書き込みに失敗しました。");
+const QString Written = QStringLiteral("設定値をファイルに書き込みました。");
+const QString BackupFailed =
+    QStringLiteral("バックアップを作成できなかったため、ファイルには書き込みませんでした。");
+
+// A load or a refusal of one must come back at once; a FIFO read would never come back.
+constexpr qint64 PromptMs = 5000;
+
+ShownMessage Error(const QString &text)
+{
+    return {MessageIcon::Error, text};
+}
+
+ShownMessage Information(const QString &text)
+{
+    return {MessageIcon::Information, text};
+}
+
+// StandardSave after "推奨値" on the first page and "書込": treasury 900000, every ship 20.
+QByteArray WithTreasuryPreset(QByteArray bytes)
+{
+    const quint32 treasury = 900000;
+    for (int i = 0; i < 4; ++i)
+        bytes[TreasuryAt + i] = char((treasury >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 6; ++i)
+        bytes[FleetAt + i] = char(20);
+    return bytes;
+}
+
+QByteArray RegistryHeader()
+{
+    return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win32\n";
+}
+
+QByteArray GameKey(const QByteArray &pathValue)
+{
+    return "\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\ZOMAR1.EXE] "
+           "1797731820\n#time=1dd902566cc7ac2\n\"Path\"=" +
+           pathValue + "\n";
+}
+
+QByteArray RandomBytes(int size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(size, '\0');
+    for (char &b : bytes)
+        b = char(random() & 0xFF);
+    return bytes;
+}
+
+// Other programs' keys ahead of the game's, to some 50 MB.
+QByteArray FiftyMegabyteRegistry()
+{
+    QByteArray text = RegistryHeader();
+    text.reserve(51 << 20);
+    for (int key = 0; text.size() < (50 << 20); ++key)
+        text += "\n[Software\\\\Filler\\\\Vendor" + QByteArray::number(key % 97) + "\\\\Product" +
+                QByteArray::number(key) +
+                "] 1797731820\n#time=1dd902566cc7ac2\n\"Path\"=\"C:\\\\Program Files\\\\"
+                "Filler\\\\x\"\n\"Version\"=dword:0000012c\n";
+    return text + GameKey("\"C:\\\\Game\"");
+}
+
+} // namespace
+
+class BadInputTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusedLoadKeepsTheLoadedFile_data();
+    void refusedLoadKeepsTheLoadedFile();
+    void awkwardPathLoadsAndWritesThrough_data();
+    void awkwardPathLoadsAndWritesThrough();
+    void sparseFileOfFourGiBLoadsQuickly();
+    void fileChangedBetweenLoadAndSave_data();
+    void fileChangedBetweenLoadAndSave();
+    void diskRefusingTheWriteChangesNothing();
+    void registryGivesTheStartFolderOrNone_data();
+    void registryGivesTheStartFolderOrNone();
+
+private:
+    QString Path(const QString &name) const { return dir->filePath(name); }
+    QString MakeBadInput(const QString &kind) const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+};
+
+void BadInputTest::initTestCase()
+{
+    IsolateFromTheMachine();
+}
+
+void BadInputTest::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    // Lets an unprivileged user reach the files (the read-only case drops to one).
+    QFile::setPermissions(dir->path(),
+                          QFile::permissions(dir->path()) | QFile::ExeOther | QFile::ReadOther);
+    recorder = std::make_unique<MessageRecorder>();
+}
+
+void BadInputTest::cleanup()
+{
+    recorder.reset();
+    dir.reset();
+    IsolateFromTheMachine(); // a registry case may have pointed WINEPREFIX elsewhere
+}
+
+QString BadInputTest::MakeBadInput(const QString &kind) const
+{
+    if (kind == "missing")
+        return Path("save.009");
+    if (kind == "read-only") {
+        const QString path = StandardSave().WriteTo(Path("save.002"));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        return path;
+    }
+    if (kind == "directory") {
+        QDir(dir->path()).mkdir("save.003");
+        return Path("save.003");
+    }
+    if (kind == "fifo")
+        return MakeFifo(Path("save.004"));
+    if (kind == "device")
+        return QStringLiteral("/dev/null");
+    if (kind == "empty")
+        return TestSave(5, 0).WriteTo(Path("save.005"));
+    if (kind == "short")
+        return TestSave(6, 19367).WriteTo(Path("save.006"));
+    if (kind == "loop") {
+        MakeSymlink(Path("save.00b"), Path("save.00a"));
+        return MakeSymlink(Path("save.00a"), Path("save.00b"));
+    }
+    qFatal("no such bad input");
+}
+
+void BadInputTest::refusedLoadKeepsTheLoadedFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << "missing" << OpenFailed;
+    QTest::newRow("read-only file") << "read-only" << OpenFailed;
+    QTest::newRow("directory") << "directory" << OpenFailed;
+    QTest::newRow("FIFO") << "fifo" << ReadFailed;
+    QTest::newRow("character device") << "device" << ReadFailed;
+    QTest::newRow("empty file") << "empty" << ReadFailed;
+    QTest::newRow("19367 bytes, one short of the treasury") << "short" << ReadFailed;
+    QTest::newRow("symbolic-link loop") << "loop" << OpenFailed;
+}
+
+void BadInputTest::refusedLoadKeepsTheLoadedFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    const QString good = StandardSave().WriteTo(Path("save.001"));
+    EditorSession editor;
+    editor.Load(good);
+    const QString title = editor.form()->windowTitle();
+    const auto warlords = Rows(editor.warlords());
+    const auto strongholds = Rows(editor.strongholds());
+    const QList<int> fields = editor.fieldValues();
+    const QString bad = MakeBadInput(kind);
+    const FolderState before = StateOf(dir->path());
+    recorder->messages.clear();
+
+    QElapsedTimer clock;
+    clock.start();
+    if (kind == "read-only") {
+        // As root a mode bit does not stop a write: the load runs as an unprivileged user.
+        if (!AsUnprivilegedUser([&] { editor.Load(bad); }))
+            QSKIP("cannot run as an unprivileged user here");
+    } else {
+        editor.Load(bad);
+    }
+    QVERIFY2(clock.elapsed() < PromptMs, "the load did not come back promptly");
+
+    QCOMPARE(recorder->messages, QList<ShownMessage>{Error(message)});
+    // The editor still names, shows and holds the file it loaded before.
+    QCOMPARE(editor.form()->windowTitle(), title);
+    QCOMPARE(Rows(editor.warlords()), warlords);
+    QCOMPARE(Rows(editor.strongholds()), strongholds);
+    QCOMPARE(editor.fieldValues(), fields);
+    QCOMPARE(StateOf(dir->path()), before);
+
+    // So "書込" writes that file, with the bytes it had, and nothing else.
+    editor.Save();
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{Error(message), Information(Written)}));
+    QCOMPARE(StateOf(dir->path()), before);
+}
+
+void BadInputTest::awkwardPathLoadsAndWritesThrough_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("viaLink");
+
+    QTest::newRow("symbolic link to a save") << "save.001" << true;
+    QTest::newRow("spaces, Japanese and a newline in the name") << OddName() << false;
+}
+
+void BadInputTest::awkwardPathLoadsAndWritesThrough()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, viaLink);
+
+    const QByteArray original = StandardSave().bytes();
+    const QString target = StandardSave().WriteTo(Path(viaLink ? "real-save" : name));
+    const QString path = viaLink ? MakeSymlink(target, Path(name)) : target;
+
+    EditorSession editor;
+    editor.Load(path);
+    QVERIFY(recorder->messages.isEmpty());
+    QCOMPARE(editor.form()->windowTitle(), Caption + " - " + QFileInfo(path).fileName());
+    QCOMPARE(RecordIndexes(editor.warlords()), (QList<int>{0, 3, 5, 101}));
+
+    editor.Press("Button1");
+    editor.Save();
+    QCOMPARE(recorder->messages, QList<ShownMessage>{Information(Written)});
+    QCOMPARE(Differences(original, ReadAll(target)).size(), 9); // treasury bytes 0..2, 6 ships
+    QCOMPARE(ReadAll(target), WithTreasuryPreset(original));
+    if (viaLink) {
+        // Written through the link: it is still a link to the same file.
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    }
+}
+
+void BadInputTest::sparseFileOfFourGiBLoadsQuickly()
+{
+    const QString path = MakeSparse(Path("save.001"), StandardSave().bytes(), 4ll << 30);
+    const FolderState before = StateOf(dir->path());
+    EditorSession editor;
+
+    QElapsedTimer clock;
+    clock.start();
+    editor.Load(path);
+    QVERIFY2(clock.elapsed() < PromptMs, "only the regions are read, so the load is quick");
+
+    QVERIFY(recorder->messages.isEmpty());
+    QCOMPARE(RecordIndexes(editor.warlords()), (QList<int>{0, 3, 5, 101}));
+    QCOMPARE(editor.field(1)->value(), 123456);
+    QCOMPARE(QFileInfo(path).size(), 4ll << 30);
+    QCOMPARE(StateOf(dir->path()), before);
+}
+
+void BadInputTest::fileChangedBetweenLoadAndSave_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("deleted") << "delete" << OpenFailed << false;
+    QTest::newRow("truncated to 100 bytes") << "truncate" << WriteFailed << false;
+    QTest::newRow("cut to 19368 bytes") << "cut" << QString() << true;
+    QTest::newRow("rewritten by the game") << "rewrite" << QString() << true;
+}
+
+void BadInputTest::fileChangedBetweenLoadAndSave()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    QFETCH(bool, asked);
+
+    const QString path = StandardSave().WriteTo(Path("save.001"));
+    EditorSession editor;
+    editor.Load(path);
+    editor.Press("Button1"); // something to write
+
+    if (change == "delete")
+        QVERIFY(QFile::remove(path));
+    else if (change == "truncate")
+        QVERIFY(QFile::resize(path, 100));
+    else if (change == "cut")
+        QVERIFY(QFile::resize(path, 19368));
+    else
+        TestSave(99).WriteTo(path);
+    const FolderState before = StateOf(dir->path());
+
+    recorder->answer = false; // "No": leave the file as the game wrote it
+    editor.Save();
+    QCOMPARE(recorder->questions.size(), asked ? 1 : 0);
+    QCOMPARE(recorder->messages,
+             message.isEmpty() ? QList<ShownMessage>{} : QList<ShownMessage>{Error(message)});
+    // Never created again, extended, filled or overwritten.
+    QCOMPARE(StateOf(dir->path()), before);
+}
+
+void BadInputTest::diskRefusingTheWriteChangesNothing()
+{
+    const QString path = StandardSave().WriteTo(Path("save.001"));
+    EditorSession editor;
+    editor.Load(path);
+    editor.Press("Button1");
+    const FolderState before = StateOf(dir->path());
+    const QString backups = StateFolder() + "/zomar-editor/backups";
+    const FolderState backupsBefore = StateOf(backups);
+
+    // The kernel refuses every write past 4 KiB: the backup cannot be completed, so the save
+    // is not even started.
+    WithFileSizeLimit(4096, [&] { editor.Save(); });
+
+    QCOMPARE(recorder->messages, QList<ShownMessage>{Error(BackupFailed)});
+    QCOMPARE(StateOf(dir->path()), before);
+    QCOMPARE(StateOf(backups), backupsBefore); // no partial copy left behind
+}
+
+void BadInputTest::registryGivesTheStartFolderOrNone_data()
+{
+    QTest::addColumn<QByteArray>("registry");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("binary junk") << RandomBytes(64 * 1024, 1) << false;
+    QTest::newRow("junk after the header") << RegistryHeader() + RandomBytes(64 * 1024, 2) << false;
+    QTest::newRow("cut in the middle of a string")
+        << RegistryHeader() + GameKey("\"C:\\\\Ga").chopped(1) << false;
+    QTest::newRow("50 MB long") << FiftyMegabyteRegistry() << true;
+}
+
+void BadInputTest::registryGivesTheStartFolderOrNone()
+{
+    QFETCH(QByteArray, registry);
+    QFETCH(bool, found);
+
+    // A prefix whose drive C: holds Game\Data_S, so that only the registry decides.
+    const QString prefix = Path("prefix");
+    QVERIFY(QDir().mkpath(prefix + "/drive_c/Game/Data_S"));
+    QVERIFY(QDir().mkpath(prefix + "/dosdevices"));
+    MakeSymlink("../drive_c", prefix + "/dosdevices/c:");
+    QFile file(prefix + "/system.reg");
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(registry) == registry.size());
+    file.close();
+    qputenv("WINEPREFIX", QFile::encodeName(prefix));
+    const FolderState before = StateOf(dir->path());
+
+    QElapsedTimer clock;
+    clock.start();
+    EditorSession editor;
+    QVERIFY(editor.form());
+    const qint64 startMs = clock.elapsed();
+    editor.Load(QString()); // open the dialog, then cancel it
+
+    QCOMPARE(LastStartFolder(), found ? prefix + "/dosdevices/c:/Game/Data_S" : QString());
+    QVERIFY(recorder->messages.isEmpty());
+    QCOMPARE(StateOf(dir->path()), before);
+    qInfo("start-up with this registry: %lld ms", startMs);
+}
+
+QTEST_MAIN(BadInputTest)
+#include "BadInputTest.moc"
