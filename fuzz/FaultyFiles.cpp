@@ -56,6 +56,14 @@ int FailWith(int error)
     return -1;
 }
 
+bool AtEnd(int fd)
+{
+    struct stat info
+    {};
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    return ::fstat(fd, &info) == 0 && position >= info.st_size;
+}
+
 } // namespace
 
 int FaultyFiles::Open(const char *path, int flags)
@@ -94,6 +102,9 @@ ssize_t FaultyFiles::Read(int fd, void *buffer, std::size_t count)
     case Fault::Short:
         return ::read(fd, buffer, count > 1 ? count / 2 : count);
     case Fault::Zero:
+        // At the end of the file a real read gives 0 too: that is no fault at all.
+        if (AtEnd(fd))
+            effect_ = FaultEffect::Absorbed;
         return 0;
     }
     return FailWith(EIO);

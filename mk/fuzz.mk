@@ -21,9 +21,10 @@ fuzz-build: deps
 fuzz-smoke: fuzz-build
 	ctest --test-dir $(BUILD_FUZZ)/fuzz -L fuzz --output-on-failure -j $(JOBS)
 
+# Every fuzzer runs even when an earlier one finds something; the target fails at the end.
 fuzz: fuzz-build
-	@set -e; for f in $(FUZZERS); do \
-	    if [ -x $(BUILD_FUZZ)/fuzz/$$f ]; then \
-	        fuzz/run-fuzzer.sh $(BUILD_FUZZ)/fuzz/$$f fuzz/corpus/$$f $(BUILD_FUZZ)/run/$$f $(FUZZ_SECONDS); \
-	    else echo "$$f: not built"; exit 1; fi; \
-	done
+	@failed=; for f in $(FUZZERS); do \
+	    fuzz/run-fuzzer.sh $(BUILD_FUZZ)/fuzz/$$f fuzz/corpus/$$f $(BUILD_FUZZ)/run/$$f \
+	        $(FUZZ_SECONDS) || failed="$$failed $$f"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz: findings in$$failed" >&2; exit 1; fi
