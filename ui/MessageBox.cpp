@@ -2,7 +2,9 @@
 
 #include <Messages.h>
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -25,6 +27,13 @@ QString Utf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Qt's own words, Japanese once its translations are installed; a desktop theme would put
+// its own, in the desktop's language.
+void NameButton(QMessageBox &box, QMessageBox::StandardButton button, const char *qtText)
+{
+    box.button(button)->setText(QCoreApplication::translate("QPlatformTheme", qtText));
+}
+
 } // namespace
 
 void ShowMessage(MessageIcon icon, const QString &text)
@@ -36,6 +45,7 @@ void ShowMessage(MessageIcon icon, const QString &text)
     const QMessageBox::Icon boxIcon =
         icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information;
     QMessageBox box(boxIcon, Utf8(savedata::msg::Caption), text, QMessageBox::Ok);
+    NameButton(box, QMessageBox::Ok, "OK");
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -57,6 +67,8 @@ bool AskYesNo(std::string_view utf8Text)
         return Question()(text);
     QMessageBox box(QMessageBox::Warning, Utf8(savedata::msg::Caption), text,
                     QMessageBox::Yes | QMessageBox::No);
+    NameButton(box, QMessageBox::Yes, "&Yes");
+    NameButton(box, QMessageBox::No, "&No");
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     box.setTextFormat(Qt::PlainText);

@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
+#include "Application.h"
 #include "FileDialog.h"
-#include "Fonts.h"
 #include "Handler.h"
 #include "MessageBox.h"
 #include "RosterView.h"
@@ -18,12 +18,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
 
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -38,6 +43,30 @@ bool IsEnterKey(const QEvent *event)
         return false;
     const int key = static_cast<const QKeyEvent *>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The one existing file a drop carries; empty for several, a folder, a remote address or no
+// address at all.
+QString DroppedFile(const QDropEvent &event)
+{
+    // An open edit dialog holds a record of the loaded file: nothing loads under it.
+    if (QApplication::activeModalWidget())
+        return {};
+    // Only a copy or a link: a move would let the file manager delete the player's file.
+    if (!(event.possibleActions() & (Qt::CopyAction | Qt::LinkAction)))
+        return {};
+    const QList<QUrl> urls = event.mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    const QString path = urls.first().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void TakeDrop(QDropEvent *event)
+{
+    event->setDropAction(event->possibleActions() & Qt::CopyAction ? Qt::CopyAction
+                                                                   : Qt::LinkAction);
+    event->accept();
 }
 
 } // namespace
@@ -58,6 +87,10 @@ TForm1::TForm1()
     // Enter on a selected roster row opens it, as a click does.
     ListView1->installEventFilter(this);
     ListView2->installEventFilter(this);
+    // A drop anywhere reaches the window: the text fields would otherwise take dropped text.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->setAcceptDrops(false);
+    setAcceptDrops(true);
 }
 
 std::unique_ptr<TForm1> TForm1::Create(const savedata::WorkAllocator &allocate)
@@ -88,6 +121,13 @@ void TForm1::ConnectHandlers()
     ConnectHandler(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::NewList);
     ConnectHandler(ListView1, &QAbstractItemView::clicked, this, &TForm1::BusyoEd);
     ConnectHandler(ListView2, &QAbstractItemView::clicked, this, &TForm1::KyotenEd);
+    // Keys for the two file commands; no text on the window changes for them.
+    for (const auto &[keys, handler] : {std::pair{Qt::CTRL | Qt::Key_O, &TForm1::Button2Click},
+                                        std::pair{Qt::CTRL | Qt::Key_S, &TForm1::Button3Click}}) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setAutoRepeat(false);
+        ConnectHandler(shortcut, &QShortcut::activated, this, handler);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -105,6 +145,33 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (DroppedFile(*event).isEmpty())
+        event->ignore();
+    else
+        TakeDrop(event);
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QString path = DroppedFile(*event);
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    TakeDrop(event);
+    // After the drop has ended: the file manager waits for it while a message box is open.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            // Closed in between: the work areas are gone.
+            if (Image.Allocated())
+                RunHandler([this, &path] { LoadFile(path); });
+        },
+        Qt::QueuedConnection);
+}
+
 void TForm1::Button1Click()
 {
     ShowTreasuryFleet(savedata::TreasuryFleetPreset);
@@ -113,8 +180,12 @@ void TForm1::Button1Click()
 void TForm1::Button2Click()
 {
     const QString path = ChooseSaveFile(this, OpenDialogFolder);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        LoadFile(path);
+}
+
+void TForm1::LoadFile(const QString &path)
+{
     const savedata::TransferResult loaded =
         savedata::ReadBlocks(Image, QFile::encodeName(path).toStdString());
     if (!loaded) {
@@ -225,10 +296,7 @@ savedata::TreasuryFleetFields TForm1::TakeTreasuryFleet()
 
 int RunEditor(const savedata::WorkAllocator &allocate)
 {
-    // The program's name on the desktop; not a display name, which Qt would append to
-    // every caption.
-    QCoreApplication::setApplicationName(QStringLiteral("ZO･MAR for Win Editor"));
-    InstallFontSubstitutes();
+    SetUpApplication();
     try {
         const std::unique_ptr<TForm1> form1 = TForm1::Create(allocate);
         if (!form1)

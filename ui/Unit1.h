@@ -28,6 +28,9 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // One save file dropped anywhere on the window loads it as "読込" does.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     TForm1();
@@ -35,6 +38,7 @@ private:
 
     void Button1Click();
     void Button2Click();
+    void LoadFile(const QString &path);
     void Button3Click();
     void Button4Click();
     void NewList();

@@ -15,7 +15,10 @@ void FixFrame(QWidget *window, Qt::WindowFlags flags)
     window->setWindowFlags(flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     window->setFixedSize(window->size());
-    window->setFont(WindowFont());
+    // Normally the application's font already; setting it again would lay out every
+    // control's text anew.
+    if (window->font() != WindowFont())
+        window->setFont(WindowFont());
 }
 
 } // namespace
