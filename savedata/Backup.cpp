@@ -62,11 +62,10 @@ std::string Timestamp(std::chrono::system_clock::time_point now)
 
 int CreateExclusive(const fs::path &folder, const std::string &stem, fs::path &created)
 {
+    // The counter keeps copies made within the same microsecond apart, in the order made.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = stem;
-        if (attempt > 0)
-            name.append("-").append(std::to_string(attempt));
-        created = folder / name.append(".bak");
+        const std::string counter = std::to_string(100 + attempt).substr(1);
+        created = folder / (stem + "." + counter + ".bak");
         const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -146,7 +145,7 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
         fs::remove(created, error);
         return std::nullopt;
     }
-    RemoveOldest(policy.folder, prefix, policy.keep);
+    RemoveOldest(policy.folder, prefix, std::max<std::size_t>(policy.keep, 1)); // never the new one
     return created;
 }
 

@@ -194,6 +194,25 @@ TEST_F(SafeSave, SparseFileStaysSparseInItsCopy)
     EXPECT_LT(info.st_blocks * 512, 1 << 20);
 }
 
+TEST_F(SafeSave, CopiesWithinOneMicrosecondKeepTheirOrder)
+{
+    const auto now = std::chrono::system_clock::now();
+    policy.keep = 0; // even so, the copy just made stays
+    SaveFile first(PosixFiles(), path.string());
+    ASSERT_TRUE(first.LooksLikeSave());
+    ASSERT_TRUE(MakeBackup(first, path.string(), policy, now));
+
+    Bytes changed = original;
+    changed[0] ^= 0xFF;
+    dir.Write("save.001", changed);
+    SaveFile second(PosixFiles(), path.string());
+    ASSERT_TRUE(second.LooksLikeSave());
+    const auto newest = MakeBackup(second, path.string(), policy, now);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(Backups(), std::vector<fs::path>{*newest});
+    EXPECT_EQ(ReadFile(*newest), changed);
+}
+
 TEST(BackupFolder, FollowsTheStateDirectory)
 {
     EXPECT_EQ(DefaultBackupFolder("/x/state", "/home/p"),
