@@ -65,7 +65,7 @@ int CreateExclusive(const fs::path &folder, const std::string &stem, fs::path &c
     // The counter keeps copies made within the same microsecond apart, in the order made.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string counter = std::to_string(100 + attempt).substr(1);
-        created = folder / (stem + "." + counter + ".bak");
+        created = folder / std::string(stem).append(".").append(counter).append(".bak");
         const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;

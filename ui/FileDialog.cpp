@@ -24,7 +24,7 @@ QString ChooseSaveFile(QWidget *parent, const QString &startFolder)
     // A folder that does not exist would open elsewhere with its name typed in the name box.
     StartFolder() = QFileInfo(startFolder).isDir() ? startFolder : QString();
     if (NextFileName()) {
-        const QString path = *NextFileName();
+        QString path = *NextFileName();
         NextFileName().reset();
         return path;
     }

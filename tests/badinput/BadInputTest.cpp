@@ -144,7 +144,7 @@ QString BadInputTest::MakeBadInput(const QString &kind) const
     if (kind == "missing")
         return Path("save.009");
     if (kind == "read-only") {
-        const QString path = StandardSave().WriteTo(Path("save.002"));
+        QString path = StandardSave().WriteTo(Path("save.002"));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         return path;
     }

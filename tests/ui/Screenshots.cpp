@@ -46,7 +46,7 @@ bool Grab(QWidget *window, const QString &file)
 // The family the window font resolves to, and whether it draws the windows' kanji and kana.
 bool CheckFont(const QWidget *window)
 {
-    const QFont font = window->font();
+    const QFont &font = window->font();
     const QString family = QFontInfo(font).family();
     const QFontMetrics metrics(font);
     const QString sample = QStringLiteral("勢力資金軍船武将拠点織田家ｷｬﾝｾﾙ");

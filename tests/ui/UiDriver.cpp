@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 QTemporaryDir &Scratch()
@@ -53,7 +55,7 @@ MessageRecorder::~MessageRecorder()
 NextModal::NextModal(std::function<void(QDialog *)> action) : poll_(std::make_unique<QTimer>())
 {
     poll_->setInterval(5);
-    QObject::connect(poll_.get(), &QTimer::timeout, [this, action] {
+    QObject::connect(poll_.get(), &QTimer::timeout, [this, action = std::move(action)] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
