@@ -9,7 +9,8 @@
 #include "Backup.h"
 #include "FaultyFiles.h"
 #include "FuzzSupport.h"
-#include "LoadModel.h"
+#include "RosterCheck.h"
+#include "SaveModel.h"
 
 #include "Messages.h"
 #include "RecordEdit.h"
@@ -20,6 +21,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,15 +32,23 @@ namespace {
 
 using namespace savedata;
 using namespace fuzzing;
+using namespace save_model;
 
 constexpr int MaxEdits = 24;
 
-std::vector<Edit> ConsumeEdits(FuzzedDataProvider &input)
+// What an edit's first byte picks, in the order the corpus was made with.
+constexpr std::array<Action, 9> Actions = {
+    Action::WarlordOk,        Action::WarlordPresetOk,     Action::WarlordCancel,
+    Action::StrongholdOk,     Action::StrongholdPresetOk,  Action::StrongholdUnchangedOk,
+    Action::StrongholdCancel, Action::TreasuryFleetFields, Action::TreasuryFleetPreset,
+};
+
+std::vector<Step> ConsumeEdits(FuzzedDataProvider &input)
 {
-    std::vector<Edit> edits(input.ConsumeIntegralInRange<int>(0, MaxEdits));
-    for (Edit &edit : edits) {
+    std::vector<Step> edits(input.ConsumeIntegralInRange<int>(0, MaxEdits));
+    for (Step &edit : edits) {
         const auto kind = input.ConsumeIntegral<std::uint8_t>();
-        edit.kind = static_cast<EditKind>(kind % EditKindCount);
+        edit.action = Actions[kind % Actions.size()];
         edit.index = input.ConsumeIntegral<std::uint8_t>();
         // Mostly values near the byte range; now and then any int at all.
         const bool wide = kind >= 0xF0;
@@ -46,6 +56,28 @@ std::vector<Edit> ConsumeEdits(FuzzedDataProvider &input)
             value = wide ? input.ConsumeIntegral<int>() : input.ConsumeIntegralInRange(-2, 257);
     }
     return edits;
+}
+
+// The dialogs open with what the model says the record holds, and the presets are the
+// model's; then the core and the model make the same edit.
+void EditChecked(SaveImage &image, SaveModel &model, TreasuryFleetFields &shown, const Step &edit)
+{
+    if (edit.IsWarlord())
+        FUZZ_CHECK(ReadBusyoFields(image, edit.Record()) ==
+                   model.Areas().WarlordShown(edit.Record()));
+    if (edit.IsStronghold())
+        FUZZ_CHECK(ReadKyotenFields(image, edit.Record()) ==
+                   model.Areas().StrongholdShown(edit.Record()));
+    if (edit.action == Action::WarlordPresetOk)
+        FUZZ_CHECK(savedata::BusyoPreset == save_model::WarlordPreset);
+    if (edit.action == Action::StrongholdPresetOk)
+        FUZZ_CHECK(savedata::KyotenPreset == save_model::StrongholdPreset);
+    if (edit.action == Action::TreasuryFleetPreset)
+        FUZZ_CHECK(savedata::TreasuryFleetPreset == save_model::TreasuryFleetPresetValues);
+    Perform(image, shown, edit);
+    model.Apply(edit);
+    FUZZ_CHECK(WorkAreas::Of(image) == model.Areas());
+    FUZZ_CHECK(shown == model.Shown());
 }
 
 bool StruckOpen(const FaultPlan &plan, const FaultyFiles &files)
@@ -58,16 +90,16 @@ void CheckSaveBeforeLoad(SaveImage &image, const std::string &path,
                          const std::vector<std::uint8_t> &original)
 {
     FaultyFiles files({});
-    const SaveResult result = SaveCommand(image, TreasuryFleetPreset, files);
+    const SaveResult result = SaveCommand(image, savedata::TreasuryFleetPreset, files);
     FUZZ_CHECK(result.outcome == SaveOutcome::NothingLoaded && result.message.empty());
-    FUZZ_CHECK(ModelImage::Of(image) == ModelImage{});
+    FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas{});
     FUZZ_CHECK(ReadWholeFile(path) == original);
 }
 
 // The state an earlier load of another file would have left.
 void PretendEarlierLoad(SaveImage &image)
 {
-    ModelImage earlier;
+    WorkAreas earlier;
     earlier.Fill(0x5A);
     earlier.CopyTo(image);
     image.SaveFileName = ScratchFolder() + "/earlier.001";
@@ -77,7 +109,7 @@ void PretendEarlierLoad(SaveImage &image)
 bool LoadChecked(SaveImage &image, const std::string &path,
                  const std::vector<std::uint8_t> &original, const FaultPlan &plan)
 {
-    const ModelImage before = ModelImage::Of(image);
+    const WorkAreas before = WorkAreas::Of(image);
     const std::string nameBefore = image.SaveFileName;
     FaultyFiles files(plan);
     const TransferResult result = ReadBlocks(image, path, files);
@@ -90,13 +122,13 @@ bool LoadChecked(SaveImage &image, const std::string &path,
     FUZZ_CHECK(result.ok == (fits && !harmed));
     if (!result.ok) {
         FUZZ_CHECK(result.message == (StruckOpen(plan, files) ? msg::OpenFailed : msg::ReadFailed));
-        FUZZ_CHECK(ModelImage::Of(image) == before);
+        FUZZ_CHECK(WorkAreas::Of(image) == before);
         FUZZ_CHECK(image.SaveFileName == nameBefore);
         return false;
     }
     FUZZ_CHECK(result.message.empty());
     FUZZ_CHECK(image.SaveFileName == path);
-    FUZZ_CHECK(ModelImage::Of(image) == ModelImage::FromFile(original));
+    FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas::FromFile(original));
     FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
     return true;
 }
@@ -138,7 +170,7 @@ void CheckFailedSave(const SaveResult &result, const std::vector<std::uint8_t> &
         FUZZ_CHECK(now[k] == original[k] || now[k] == wanted[k]);
 }
 
-void SaveChecked(SaveImage &image, ModelImage &model, const TreasuryFleetFields &shown,
+void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &shown,
                  const std::string &path, const std::vector<std::uint8_t> &original,
                  const FaultPlan &plan, bool withBackup)
 {
@@ -147,13 +179,13 @@ void SaveChecked(SaveImage &image, ModelImage &model, const TreasuryFleetFields 
     FaultyFiles files(plan);
     const SaveResult result = SaveCommand(image, shown, files, withBackup ? &policy : nullptr);
     // The fields reach the image even when the write then fails.
-    model.SetTreasuryFleet(shown);
-    FUZZ_CHECK(ModelImage::Of(image) == model);
+    model.Save();
+    FUZZ_CHECK(WorkAreas::Of(image) == model.Areas());
     FUZZ_CHECK(image.SaveFileName == path);
     FUZZ_CHECK(files.OpenDescriptors() == 0);
 
     const std::vector<std::uint8_t> now = ReadWholeFile(path);
-    const std::vector<std::uint8_t> wanted = model.Overlay(original);
+    const std::vector<std::uint8_t> &wanted = model.File();
     FUZZ_CHECK(now.size() == original.size());
     const auto copies = BackupsIn(backups);
     if (files.Effect() != FaultEffect::Harmful) {
@@ -175,7 +207,7 @@ void SaveChecked(SaveImage &image, ModelImage &model, const TreasuryFleetFields 
     // Loading the file again gives exactly what it now holds.
     FaultyFiles clean({});
     FUZZ_CHECK(ReadBlocks(image, path, clean));
-    FUZZ_CHECK(ModelImage::Of(image) == ModelImage::FromFile(now));
+    FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas::FromFile(now));
     FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
 }
 
@@ -187,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FaultPlan loadPlan = FaultPlan::FromBits(input.ConsumeIntegral<std::uint16_t>());
     const FaultPlan savePlan = FaultPlan::FromBits(input.ConsumeIntegral<std::uint16_t>());
     const bool withBackup = input.ConsumeBool();
-    const std::vector<Edit> edits = ConsumeEdits(input);
+    const std::vector<Step> edits = ConsumeEdits(input);
     const std::vector<std::uint8_t> original = input.ConsumeRemainingBytes<std::uint8_t>();
 
     EmptyFolder(ScratchFolder());
@@ -206,15 +238,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(LoadChecked(image, path, original, {}));
     }
 
-    ModelImage model = ModelImage::FromFile(original);
-    CheckRosters(image, model);
+    SaveModel model(original);
+    CheckRosters(image, model.Areas());
     TreasuryFleetFields shown = ReadTreasuryFleetFields(image);
-    FUZZ_CHECK(shown == model.ShownTreasuryFleet());
-    for (const Edit &edit : edits) {
-        ApplyEdit(image, model, shown, edit);
-        FUZZ_CHECK(ModelImage::Of(image) == model);
-    }
-    CheckRosters(image, model);
+    FUZZ_CHECK(shown == model.Shown());
+    for (const Step &edit : edits)
+        EditChecked(image, model, shown, edit);
+    CheckRosters(image, model.Areas());
     SaveChecked(image, model, shown, path, original, savePlan, withBackup);
     return 0;
 }

@@ -4,8 +4,9 @@
 //   ZOMAR_PROPERTY_SEED=<seed> ZOMAR_PROPERTY_CASES=1 property_tests
 // replays just that case.
 
-#include "EditModel.h"
+#include "RandomSteps.h"
 #include "SaveFileBuilder.h"
+#include "SaveModel.h"
 
 #include "Backup.h"
 #include "SaveCommand.h"
@@ -19,7 +20,7 @@
 namespace {
 
 using namespace savedata;
-using property::Bytes;
+using save_model::Bytes;
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t DefaultSeed = 20261220;
@@ -73,7 +74,7 @@ struct Case
     std::string trail; // the steps so far, for the failure message
 };
 
-void SaveAndCompare(Case &c, property::ExpectedFile &expected)
+void SaveAndCompare(Case &c, const save_model::SaveModel &expected)
 {
     const Bytes before = testing_support::ReadFile(c.path);
     const auto backupsBefore = c.backup ? FilesIn(c.backup->folder) : std::set<fs::path>{};
@@ -111,18 +112,21 @@ void RunCase(std::uint64_t seed)
 
     ASSERT_TRUE(AllocWork(c.image));
     ASSERT_TRUE(ReadBlocks(c.image, c.path.string()));
-    property::ExpectedFile expected(original);
+    save_model::SaveModel expected(original);
     c.shown = ReadTreasuryFleetFields(c.image);
     ASSERT_EQ(c.shown, expected.Shown());
 
-    for (const property::Step &step : property::RandomSteps(random)) {
+    for (const save_model::Step &step : property::RandomSteps(random)) {
         c.trail += "\n  " + step.Describe();
-        property::Perform(c.image, c.shown, step);
+        save_model::Perform(c.image, c.shown, step);
         expected.Apply(step);
-        if (step.action == property::Action::Save)
+        if (step.action == save_model::Action::Save)
             SaveAndCompare(c, expected);
         if (::testing::Test::HasFailure())
             return;
+        // The work areas and the fields hold what the model says, after every step.
+        ASSERT_TRUE(save_model::WorkAreas::Of(c.image) == expected.Areas()) << "after:" << c.trail;
+        ASSERT_EQ(c.shown, expected.Shown()) << "after:" << c.trail;
     }
     expected.Save();
     SaveAndCompare(c, expected);

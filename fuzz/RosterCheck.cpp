@@ -1,0 +1,102 @@
+#include "RosterCheck.h"
+
+#include "FuzzSupport.h"
+
+#include "Cp932.h"
+#include "Roster.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fuzzing {
+
+using savedata::SaveImage;
+using namespace save_model;
+
+namespace {
+
+// The name as decoded from a copy of its field alone, so reading past it shows.
+std::string NameOfField(const std::uint8_t *field, std::size_t width)
+{
+    const std::vector<std::uint8_t> alone(field, field + width);
+    return savedata::DecodeName(alone);
+}
+
+void CheckName(const std::string &name, const std::uint8_t *field, std::size_t width)
+{
+    FUZZ_CHECK(IsNulFreeUtf8(name));
+    FUZZ_CHECK(name.size() <= 3 * width);
+    FUZZ_CHECK(name == NameOfField(field, width));
+}
+
+std::string Scaled(std::uint8_t value, int unit)
+{
+    return std::to_string(value * unit);
+}
+
+std::size_t CheckWarlordRows(const SaveImage &image, const WorkAreas &model, int code)
+{
+    const auto rows = savedata::BusyoList(image, static_cast<savedata::FactionCode>(code));
+    long previous = -1;
+    for (const auto &row : rows) {
+        FUZZ_CHECK(row.size() == 6);
+        const auto index = savedata::ParseRecordIndex(row[0], WarlordCount);
+        FUZZ_CHECK(index.has_value() && static_cast<long>(*index) > previous);
+        const std::size_t i = *index;
+        previous = static_cast<long>(i);
+        FUZZ_CHECK(model.Warlord(i, WarlordHouse) == code);
+        CheckName(row[1], &model.a[WarlordSize * i], WarlordNameWidth);
+        FUZZ_CHECK(row[1] == savedata::BusyoName(image, i));
+        FUZZ_CHECK(row[2] == Scaled(model.Warlord(i, 15), 1));
+        FUZZ_CHECK(row[3] == Scaled(model.Warlord(i, 19), 100));
+        FUZZ_CHECK(row[4] == Scaled(model.Warlord(i, 20), 100));
+        FUZZ_CHECK(row[5] == Scaled(model.Warlord(i, 21), 10));
+    }
+    return rows.size();
+}
+
+std::size_t CheckStrongholdRows(const SaveImage &image, const WorkAreas &model, int code)
+{
+    const auto rows = savedata::KyotenList(image, static_cast<savedata::FactionCode>(code));
+    long previous = -1;
+    for (const auto &row : rows) {
+        FUZZ_CHECK(row.size() == 9);
+        const auto index = savedata::ParseRecordIndex(row[0], StrongholdCount);
+        FUZZ_CHECK(index.has_value() && static_cast<long>(*index) > previous);
+        const std::size_t i = *index;
+        previous = static_cast<long>(i);
+        FUZZ_CHECK(model.Stronghold(i, StrongholdHouse) == code);
+        CheckName(row[1], &model.b[StrongholdSize * i], StrongholdNameWidth);
+        FUZZ_CHECK(row[1] == savedata::KyotenName(image, i));
+        static constexpr std::array<std::pair<std::size_t, int>, 7> Values = {{
+            {163, 1},
+            {164, 100},
+            {165, 100},
+            {166, 1},
+            {167, 1},
+            {168, 1000},
+            {169, 1000},
+        }};
+        for (std::size_t c = 0; c < Values.size(); ++c)
+            FUZZ_CHECK(row[2 + c] ==
+                       Scaled(model.Stronghold(i, Values[c].first), Values[c].second));
+    }
+    return rows.size();
+}
+
+} // namespace
+
+void CheckRosters(const SaveImage &image, const WorkAreas &model)
+{
+    std::size_t warlords = 0, strongholds = 0;
+    for (int code = 0; code <= 255; ++code) {
+        warlords += CheckWarlordRows(image, model, code);
+        strongholds += CheckStrongholdRows(image, model, code);
+    }
+    // Slots 62..83 of Block B are never listed.
+    FUZZ_CHECK(warlords == WarlordCount && strongholds == StrongholdCount);
+}
+
+} // namespace fuzzing

@@ -1,0 +1,129 @@
+#pragma once
+// An independent picture of what each edit and each save does to a save file, kept with the
+// file format's byte numbers written out (not the core's constants), so that a wrong offset
+// in the core shows.
+
+#include "RecordEdit.h"
+#include "SaveImage.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace save_model {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::size_t MinSize = 19368; // the Treasury's last byte is 19367
+inline constexpr std::size_t BlockBAt = 2244, TreasuryAt = 19364;
+inline constexpr std::size_t FleetAt = 17185; // inside Block B's slot 83
+
+inline constexpr std::size_t WarlordCount = 102, WarlordSize = 22;
+inline constexpr std::size_t WarlordNameWidth = 14, WarlordHouse = 14;
+inline constexpr std::size_t StrongholdCount = 62, StrongholdSize = 178;
+inline constexpr std::size_t StrongholdNameWidth = 8, StrongholdHouse = 161;
+
+inline constexpr std::array<int, 4> WarlordPreset = {10, 60, 60, 60};
+inline constexpr std::array<int, 7> StrongholdPreset = {60, 60, 60, 60, 80, 13, 80};
+inline constexpr savedata::TreasuryFleetFields TreasuryFleetPresetValues = {
+    900000, {20, 20, 20, 20, 20, 20}};
+
+// The four work areas a load fills.
+struct WorkAreas
+{
+    std::array<std::uint8_t, 2244> a{};  // file 0..2243
+    std::array<std::uint8_t, 14952> b{}; // file 2244..17195
+    std::array<std::uint8_t, 4> t{};     // file 19364..19367
+    std::array<std::uint8_t, 6> f{};     // file 17185..17190, inside b's slot 83
+
+    static WorkAreas FromFile(const Bytes &file); // file.size() >= MinSize
+    static WorkAreas Of(const savedata::SaveImage &image);
+    void CopyTo(savedata::SaveImage &image) const;
+    void Fill(std::uint8_t value);
+
+    // The file after a save: A, B, Treasury, then Fleet over the original bytes.
+    Bytes Overlay(Bytes file) const;
+
+    // What the main window's fields show after a load: a negative treasury shows as 0.
+    savedata::TreasuryFleetFields ShownTreasuryFleet() const;
+    // What the dialogs open with; a stronghold shows strength, garrison and food from their
+    // second copies.
+    std::array<int, 4> WarlordShown(std::size_t i) const;
+    std::array<int, 7> StrongholdShown(std::size_t i) const;
+
+    void SetWarlord(std::size_t i, const std::array<int, 4> &fields);
+    void SetStronghold(std::size_t i, const std::array<int, 7> &fields);
+    void SetTreasuryFleet(const savedata::TreasuryFleetFields &fields);
+
+    std::uint8_t &Warlord(std::size_t i, std::size_t byte) { return a[WarlordSize * i + byte]; }
+    std::uint8_t Warlord(std::size_t i, std::size_t byte) const
+    {
+        return a[WarlordSize * i + byte];
+    }
+    std::uint8_t &Stronghold(std::size_t i, std::size_t byte)
+    {
+        return b[StrongholdSize * i + byte];
+    }
+    std::uint8_t Stronghold(std::size_t i, std::size_t byte) const
+    {
+        return b[StrongholdSize * i + byte];
+    }
+
+    bool operator==(const WorkAreas &) const = default;
+};
+
+enum class Action : std::uint8_t {
+    WarlordOk,
+    WarlordPresetOk,
+    WarlordCancel, // opened, maybe preset, then cancelled: nothing is written
+    StrongholdOk,
+    StrongholdPresetOk,
+    StrongholdUnchangedOk, // OK with the values the dialog opened with
+    StrongholdCancel,
+    Treasury,            // the treasury field: values[0]
+    Fleet,               // one ship field: index, values[0]
+    TreasuryFleetFields, // every field at once: the treasury, then the six ships
+    TreasuryFleetPreset,
+    Save, // "書込" in the middle of a sequence
+};
+
+struct Step
+{
+    Action action = Action::WarlordCancel;
+    std::size_t index = 0; // taken modulo the record count, or the ship count
+    std::array<int, 7> values{};
+
+    std::size_t Record() const;
+    bool IsWarlord() const;
+    bool IsStronghold() const;
+    std::string Describe() const;
+};
+
+// The file as it must be after each step: the original with only the named bytes replaced.
+class SaveModel
+{
+public:
+    explicit SaveModel(Bytes original); // original.size() >= MinSize
+
+    // What the core's work areas must hold now.
+    const WorkAreas &Areas() const { return areas_; }
+    // What the window's fields must hold now.
+    savedata::TreasuryFleetFields Shown() const { return shown_; }
+    void Apply(const Step &step);
+    // The save copies the fields into the Treasury and the Fleet, then writes all four areas.
+    void Save();
+    // The file as the last save left it.
+    const Bytes &File() const { return saved_; }
+
+private:
+    Bytes original_;
+    WorkAreas areas_;
+    savedata::TreasuryFleetFields shown_;
+    Bytes saved_;
+};
+
+// What the core does for the same step; a save is the caller's.
+void Perform(savedata::SaveImage &image, savedata::TreasuryFleetFields &shown, const Step &step);
+
+} // namespace save_model
