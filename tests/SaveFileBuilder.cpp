@@ -15,9 +15,9 @@ SaveFileBuilder::SaveFileBuilder(std::uint32_t seed, std::size_t size) : bytes_(
     std::generate(bytes_.begin(), bytes_.end(),
                   [&] { return static_cast<std::uint8_t>(byte(random)); });
     // Random faction bytes would scatter records over the houses; park them all out of range.
-    for (std::size_t i = 0; i < 102; ++i)
+    for (std::size_t i = 0; i < 102 && WarlordBase + WarlordSize * i + 14 < size; ++i)
         bytes_[WarlordBase + WarlordSize * i + 14] = 200;
-    for (std::size_t i = 0; i < 84; ++i)
+    for (std::size_t i = 0; i < 84 && StrongholdBase + StrongholdSize * i + 161 < size; ++i)
         bytes_[StrongholdBase + StrongholdSize * i + 161] = 200;
 }
 
@@ -26,11 +26,7 @@ SaveFileBuilder &SaveFileBuilder::Warlord(std::size_t index, std::uint8_t factio
 {
     const std::size_t at = WarlordBase + WarlordSize * index;
     bytes_[at + 14] = faction;
-    if (!name.empty()) {
-        std::fill_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), 14, 0);
-        std::copy(name.begin(), name.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    return *this;
+    return name.empty() ? *this : Name(at, 14, name);
 }
 
 SaveFileBuilder &SaveFileBuilder::Stronghold(std::size_t index, std::uint8_t faction,
@@ -38,10 +34,32 @@ SaveFileBuilder &SaveFileBuilder::Stronghold(std::size_t index, std::uint8_t fac
 {
     const std::size_t at = StrongholdBase + StrongholdSize * index;
     bytes_[at + 161] = faction;
-    if (!name.empty()) {
-        std::fill_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), 8, 0);
-        std::copy(name.begin(), name.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    return name.empty() ? *this : Name(at, 8, name);
+}
+
+SaveFileBuilder &SaveFileBuilder::WarlordValues(std::size_t index,
+                                                const std::array<std::uint8_t, 4> &values)
+{
+    const std::size_t at = WarlordBase + WarlordSize * index;
+    static constexpr std::array<std::size_t, 4> Offsets = {15, 19, 20, 21};
+    for (std::size_t i = 0; i < Offsets.size(); ++i)
+        bytes_[at + Offsets[i]] = values[i];
+    return *this;
+}
+
+SaveFileBuilder &SaveFileBuilder::StrongholdValues(std::size_t index,
+                                                   const std::array<std::uint8_t, 7> &values,
+                                                   const std::array<std::uint8_t, 3> &copies)
+{
+    const std::size_t at = StrongholdBase + StrongholdSize * index;
+    At(at + 163, Bytes(values.begin(), values.end()));
+    return At(at + 170, Bytes(copies.begin(), copies.end()));
+}
+
+SaveFileBuilder &SaveFileBuilder::Name(std::size_t offset, std::size_t width, const Bytes &name)
+{
+    for (std::size_t i = 0; i < width; ++i)
+        bytes_[offset + i] = i < name.size() ? name[i] : 0;
     return *this;
 }
 
@@ -57,6 +75,11 @@ SaveFileBuilder &SaveFileBuilder::Treasury(std::int32_t value)
     return At(TreasuryAt,
               {static_cast<std::uint8_t>(raw), static_cast<std::uint8_t>(raw >> 8),
                static_cast<std::uint8_t>(raw >> 16), static_cast<std::uint8_t>(raw >> 24)});
+}
+
+SaveFileBuilder &SaveFileBuilder::Fleet(const std::array<std::uint8_t, 6> &ships)
+{
+    return At(FleetAt, Bytes(ships.begin(), ships.end()));
 }
 
 ScratchDir::ScratchDir()

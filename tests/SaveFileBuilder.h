@@ -5,6 +5,7 @@
 
 #include "SaveImage.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -23,12 +24,24 @@ inline constexpr std::size_t SmallestSave = 19368;
 class SaveFileBuilder
 {
 public:
+    // Every record starts in no house (faction byte 200), so only placed ones are listed. A
+    // size below the smallest save parks only the records that fit.
     explicit SaveFileBuilder(std::uint32_t seed = 1, std::size_t size = 20000);
 
+    // An empty name keeps the filler in the name field.
     SaveFileBuilder &Warlord(std::size_t index, std::uint8_t faction, const Bytes &name = {});
     SaveFileBuilder &Stronghold(std::size_t index, std::uint8_t faction, const Bytes &name = {});
+    // Combat, troops, guns, cannons.
+    SaveFileBuilder &WarlordValues(std::size_t index, const std::array<std::uint8_t, 4> &values);
+    // Strength, garrison, guns, food, koku, income, people; then the second strength,
+    // garrison and food.
+    SaveFileBuilder &StrongholdValues(std::size_t index, const std::array<std::uint8_t, 7> &values,
+                                      const std::array<std::uint8_t, 3> &copies);
+    // The name's bytes, cut to the width, then NULs to its end.
+    SaveFileBuilder &Name(std::size_t offset, std::size_t width, const Bytes &name);
     SaveFileBuilder &At(std::size_t offset, const Bytes &bytes);
     SaveFileBuilder &Treasury(std::int32_t value);
+    SaveFileBuilder &Fleet(const std::array<std::uint8_t, 6> &ships);
     Bytes &bytes() { return bytes_; }
     const Bytes &bytes() const { return bytes_; }
 

@@ -4,7 +4,6 @@
 
 #include <iconv.h>
 
-#include <random>
 #include <stdexcept>
 
 QByteArray Cp932(const QString &text)
@@ -26,67 +25,61 @@ QByteArray Cp932(const QString &text)
     return out;
 }
 
-TestSave::TestSave(std::uint32_t seed, int size) : bytes_(size, '\0')
+namespace {
+
+testing_support::Bytes AsBytes(const QByteArray &bytes)
 {
-    std::mt19937 random(seed);
-    for (char &byte : bytes_)
-        byte = static_cast<char>(random() & 0xFF);
-    for (int i = 0; i < 102 && WarlordAt(i) + 14 < size; ++i)
-        bytes_[WarlordAt(i) + 14] = char(200);
-    for (int i = 0; i < 84 && StrongholdAt(i) + 161 < size; ++i)
-        bytes_[StrongholdAt(i) + 161] = char(200);
+    return testing_support::Bytes(bytes.begin(), bytes.end());
 }
+
+} // namespace
+
+TestSave::TestSave(std::uint32_t seed, int size) : builder_(seed, std::size_t(size)) {}
 
 TestSave &TestSave::PutName(int offset, int width, const QByteArray &cp932)
 {
-    for (int i = 0; i < width; ++i)
-        bytes_[offset + i] = i < cp932.size() ? cp932[i] : '\0';
+    builder_.Name(std::size_t(offset), std::size_t(width), AsBytes(cp932));
     return *this;
 }
 
 TestSave &TestSave::Put(int index, const Warlord &warlord)
 {
-    const int at = WarlordAt(index);
-    PutName(at, 14, Cp932(warlord.name));
-    bytes_[at + 14] = char(warlord.faction);
-    const int offsets[] = {15, 19, 20, 21};
-    for (int i = 0; i < 4; ++i)
-        bytes_[at + offsets[i]] = char(warlord.values[std::size_t(i)]);
-    return *this;
+    const auto i = std::size_t(index);
+    builder_.Warlord(i, warlord.faction).WarlordValues(i, warlord.values);
+    return PutName(WarlordAt(index), 14, Cp932(warlord.name));
 }
 
 TestSave &TestSave::Put(int index, const Stronghold &stronghold)
 {
-    const int at = StrongholdAt(index);
-    PutName(at, 8, Cp932(stronghold.name));
-    bytes_[at + 161] = char(stronghold.faction);
-    for (int i = 0; i < 7; ++i)
-        bytes_[at + 163 + i] = char(stronghold.values[std::size_t(i)]);
-    for (int i = 0; i < 3; ++i)
-        bytes_[at + 170 + i] = char(stronghold.copies[std::size_t(i)]);
-    return *this;
+    const auto i = std::size_t(index);
+    builder_.Stronghold(i, stronghold.faction)
+        .StrongholdValues(i, stronghold.values, stronghold.copies);
+    return PutName(StrongholdAt(index), 8, Cp932(stronghold.name));
 }
 
 TestSave &TestSave::Treasury(std::int32_t value)
 {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes_[TreasuryAt + i] = char((bits >> (8 * i)) & 0xFF);
+    builder_.Treasury(value);
     return *this;
 }
 
 TestSave &TestSave::Fleet(const std::array<std::uint8_t, 6> &ships)
 {
-    for (int i = 0; i < 6; ++i)
-        bytes_[FleetAt + i] = char(ships[std::size_t(i)]);
+    builder_.Fleet(ships);
     return *this;
+}
+
+QByteArray TestSave::bytes() const
+{
+    const testing_support::Bytes &all = builder_.bytes();
+    return QByteArray(reinterpret_cast<const char *>(all.data()), qsizetype(all.size()));
 }
 
 QString TestSave::WriteTo(const QString &path) const
 {
+    const QByteArray all = bytes();
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes_) != bytes_.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(all) != all.size())
         throw std::runtime_error("cannot write the test save");
     return path;
 }
@@ -109,7 +102,7 @@ TestSave StandardSave()
         .Put(2, Stronghold{QStringLiteral("砂丘砦"), 7, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 4}})
         .Put(4, Stronghold{QStringLiteral("湖畔城"), 8, {9, 9, 9, 9, 9, 9, 9}, {9, 9, 9}})
         .Put(61, Stronghold{QStringLiteral("端の城"), 7, {8, 8, 8, 8, 8, 8, 8}, {8, 8, 8}});
-    save.bytes()[StrongholdAt(62) + 161] = 7; // slots from 62 on are no strongholds
+    save.builder().Stronghold(62, 7); // slots from 62 on are no strongholds
     save.Treasury(123456).Fleet({1, 2, 3, 4, 5, 6});
     return save;
 }

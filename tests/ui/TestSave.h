@@ -1,9 +1,11 @@
 #pragma once
-// Save files for the window tests: random filler, invented names, records placed at the
-// game's byte offsets. The offsets are written out here from the file format, not taken
-// from the core, so a wrong constant there cannot hide.
+// Save files for the window tests, in Qt's terms: names as QString, bytes as QByteArray. The
+// bytes are placed by the core tests' SaveFileBuilder, from the file format's own offsets.
+
+#include "SaveFileBuilder.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -11,14 +13,15 @@
 
 inline constexpr int WarlordAt(int index)
 {
-    return 22 * index;
+    return int(testing_support::WarlordBase + testing_support::WarlordSize * std::size_t(index));
 }
 inline constexpr int StrongholdAt(int index)
 {
-    return 2244 + 178 * index;
+    return int(testing_support::StrongholdBase +
+               testing_support::StrongholdSize * std::size_t(index));
 }
-inline constexpr int TreasuryAt = 19364;
-inline constexpr int FleetAt = 17185;
+inline constexpr int TreasuryAt = int(testing_support::TreasuryAt);
+inline constexpr int FleetAt = int(testing_support::FleetAt);
 
 // Name bytes in code page 932.
 QByteArray Cp932(const QString &text);
@@ -49,13 +52,15 @@ public:
     TestSave &PutName(int offset, int width, const QByteArray &cp932);
     TestSave &Treasury(std::int32_t value);
     TestSave &Fleet(const std::array<std::uint8_t, 6> &ships);
-    QByteArray &bytes() { return bytes_; }
+    // For anything else, such as a faction byte beyond the strongholds.
+    testing_support::SaveFileBuilder &builder() { return builder_; }
+    QByteArray bytes() const;
 
     // Writes the save as a new file and returns its path.
     QString WriteTo(const QString &path) const;
 
 private:
-    QByteArray bytes_;
+    testing_support::SaveFileBuilder builder_;
 };
 
 // The save most tests load; see TestSave.cpp for what it holds.
