@@ -10,7 +10,7 @@ QByteArray Cp932(const QString &text)
 {
     QByteArray utf8 = text.toUtf8();
     iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv_open failed
         throw std::runtime_error("no CP932 in iconv");
     QByteArray out(utf8.size() * 2 + 4, '\0');
     char *in = utf8.data();
