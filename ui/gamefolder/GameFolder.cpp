@@ -35,11 +35,18 @@ std::string PasswordDatabaseHome()
     return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
-std::optional<std::string> GameFolderText(std::string_view regText)
+// Both spellings of the key in one pass over the file.
+std::optional<std::string> GameFolderText(const fs::path &systemReg)
 {
-    RegistryLookup lookup = LookUpValue(regText, AppPathsKey, FolderValue);
+    static constexpr WantedValue Wanted[] = {{AppPathsKey, FolderValue},
+                                             {Wow64AppPathsKey, FolderValue}};
+    RegistrySearch search(Wanted);
+    if (!ReadRegistryText(systemReg, [&](std::string_view lines) { return search.Take(lines); })) {
+        return std::nullopt;
+    }
+    RegistryLookup lookup = search.Result(0);
     if (lookup.state == ValueState::NoKey && lookup.arch == RegistryArch::Win64) {
-        lookup = LookUpValue(regText, Wow64AppPathsKey, FolderValue);
+        lookup = search.Result(1);
     }
     if (lookup.state != ValueState::Text || lookup.text.empty()) {
         return std::nullopt;
@@ -77,11 +84,7 @@ std::optional<fs::path> FindSaveFolder(const Environment &env)
     if (!prefix) {
         return std::nullopt;
     }
-    const auto regText = ReadRegistryFile(*prefix / "system.reg");
-    if (!regText) {
-        return std::nullopt;
-    }
-    const auto folder = GameFolderText(*regText);
+    const auto folder = GameFolderText(*prefix / "system.reg");
     if (!folder) {
         return std::nullopt;
     }

@@ -2,127 +2,155 @@
 
 #include "WideText.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace gamefolder {
 
 namespace {
 
-bool IsOctalDigit(char c)
+constexpr bool IsOctalDigit(char c)
 {
     return c >= '0' && c <= '7';
 }
 
-// Reads the escape after a backslash at text[pos] and moves pos past it.
-void AppendEscape(std::string_view text, std::size_t &pos, std::u16string &out)
+// Reads the escape after a backslash at text[pos] and moves pos past it. \x and octal
+// escapes give one UTF-16 code unit, anything else a whole character.
+char32_t ReadEscape(std::string_view text, std::size_t &pos)
 {
     const char kind = text[pos];
     switch (kind) {
     case 'a':
-        out += u'\a';
         ++pos;
-        return;
+        return u'\a';
     case 'b':
-        out += u'\b';
         ++pos;
-        return;
+        return u'\b';
     case 'e':
-        out += u'\x1b';
         ++pos;
-        return;
+        return u'\x1b';
     case 'f':
-        out += u'\f';
         ++pos;
-        return;
+        return u'\f';
     case 'n':
-        out += u'\n';
         ++pos;
-        return;
+        return u'\n';
     case 'r':
-        out += u'\r';
         ++pos;
-        return;
+        return u'\r';
     case 't':
-        out += u'\t';
         ++pos;
-        return;
+        return u'\t';
     case 'v':
-        out += u'\v';
         ++pos;
-        return;
+        return u'\v';
     default:
         break;
     }
     if (kind == 'x') {
         ++pos;
         if (pos >= text.size() || !IsHexDigit(text[pos])) {
-            out += u'x';
-            return;
+            return u'x';
         }
         // Up to four digits, greedily: the writer pads to four when a hex digit follows.
-        unsigned unit = 0;
+        char32_t unit = 0;
         for (int digits = 0; digits < 4 && pos < text.size() && IsHexDigit(text[pos]); ++digits) {
-            unit = unit * 16 + HexDigitValue(text[pos++]);
+            unit = unit * 16 + static_cast<char32_t>(HexDigitValue(text[pos++]));
         }
-        out += static_cast<char16_t>(unit);
-        return;
+        return unit;
     }
     if (IsOctalDigit(kind)) {
-        unsigned unit = 0;
+        char32_t unit = 0;
         for (int digits = 0; digits < 3 && pos < text.size() && IsOctalDigit(text[pos]); ++digits) {
-            unit = unit * 8 + (text[pos++] - '0');
+            unit = unit * 8 + static_cast<char32_t>(text[pos++] - '0');
         }
-        out += static_cast<char16_t>(unit);
-        return;
+        return unit;
     }
     // \\, \", \[, \] and any unknown escape stand for the character itself.
-    AppendUtf16(out, DecodeUtf8(text, pos));
+    return DecodeUtf8(text, pos);
+}
+
+// Hex data as the wineserver writes it is "hh," groups; sixteen bytes of them are checked at
+// once. GCC and Clang turn these vectors into SSE2 or NEON code, or plain code elsewhere.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+constexpr std::size_t BlockSize = sizeof(Bytes16);
+constexpr std::size_t GroupSize = 3; // "hh,"
+
+// For a block that starts `phase` bytes into a group: 0xff where its comma is due.
+constexpr std::array<std::array<unsigned char, BlockSize>, GroupSize> CommaLanes = [] {
+    std::array<std::array<unsigned char, BlockSize>, GroupSize> lanes{};
+    for (std::size_t phase = 0; phase < GroupSize; ++phase) {
+        for (std::size_t i = 0; i < BlockSize; ++i) {
+            lanes[phase][i] = (phase + i) % GroupSize == GroupSize - 1 ? 0xff : 0;
+        }
+    }
+    return lanes;
+}();
+
+Bytes16 LoadBlock(const void *bytes)
+{
+    Bytes16 block;
+    std::memcpy(&block, bytes, BlockSize);
+    return block;
+}
+
+// 0xff where a block of text holds something else than its "hh," groups call for.
+Bytes16 GroupMismatch(Bytes16 block, Bytes16 commaDue)
+{
+    const auto isComma = std::bit_cast<Bytes16>(block == ',');
+    const auto isDigit = std::bit_cast<Bytes16>(static_cast<Bytes16>(block - '0') <= 9);
+    const auto isLetter =
+        std::bit_cast<Bytes16>(static_cast<Bytes16>((block | 0x20) - 'a') <= 'f' - 'a');
+    return (isComma ^ commaDue) | ~(isComma | isDigit | isLetter);
 }
 
 } // namespace
 
-bool RegistryLines::Next(std::string_view &line)
+bool IsHexByteGroups(std::string_view text)
 {
-    if (pos_ >= text_.size()) {
+    const std::size_t size = text.size();
+    const char *bytes = text.data();
+    if (size % GroupSize != 0) {
         return false;
     }
-    const std::size_t newline = text_.find('\n', pos_);
-    const std::size_t end = newline == std::string_view::npos ? text_.size() : newline;
-    line = text_.substr(pos_, end - pos_);
-    pos_ = newline == std::string_view::npos ? text_.size() : newline + 1;
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
+    if (size < BlockSize) {
+        for (std::size_t i = 0; i < size; i += GroupSize) {
+            if (!IsHexDigit(bytes[i]) || !IsHexDigit(bytes[i + 1]) || bytes[i + 2] != ',') {
+                return false;
+            }
+        }
+        return true;
     }
-    if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) {
-        line = line.substr(0, nul);
+    // Three blocks make whole groups again, so each of them keeps its own comma lanes.
+    const Bytes16 due[GroupSize] = {LoadBlock(CommaLanes[0].data()),
+                                    LoadBlock(CommaLanes[1].data()),
+                                    LoadBlock(CommaLanes[2].data())};
+    Bytes16 bad{};
+    std::size_t at = 0;
+    for (; at + GroupSize * BlockSize <= size; at += GroupSize * BlockSize) {
+        bad |= GroupMismatch(LoadBlock(bytes + at), due[0]);
+        bad |= GroupMismatch(LoadBlock(bytes + at + BlockSize), due[1]);
+        bad |= GroupMismatch(LoadBlock(bytes + at + 2 * BlockSize), due[2]);
     }
-    return true;
-}
-
-bool IsRegistryBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::size_t SkipBlanks(std::string_view text, std::size_t pos)
-{
-    while (pos < text.size() && IsRegistryBlank(text[pos])) {
-        ++pos;
+    for (; at + BlockSize <= size; at += BlockSize) {
+        bad |= GroupMismatch(LoadBlock(bytes + at), due[at % GroupSize]);
     }
-    return pos;
+    if (at < size) { // the last block overlaps the one before
+        at = size - BlockSize;
+        bad |= GroupMismatch(LoadBlock(bytes + at), due[at % GroupSize]);
+    }
+    const auto halves = std::bit_cast<std::array<std::uint64_t, 2>>(bad);
+    return (halves[0] | halves[1]) == 0;
 }
 
-std::string_view SkipBlanks(std::string_view text)
-{
-    return text.substr(SkipBlanks(text, 0));
-}
+RegistryLines::RegistryLines(std::string_view text) : text_(text), nul_(NextNul(0)) {}
 
-bool IsHexDigit(char c)
+std::size_t RegistryLines::NextNul(std::size_t from) const
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexDigitValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    return std::min(text_.find('\0', from), text_.size());
 }
 
 std::optional<std::size_t> UnescapeRegistryText(std::string_view text, char end,
@@ -131,7 +159,13 @@ std::optional<std::size_t> UnescapeRegistryText(std::string_view text, char end,
     out.clear();
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] != end) {
-        if (text[pos] != '\\') {
+        const char c = text[pos];
+        if (c != '\\' && static_cast<unsigned char>(c) < 0x80) {
+            out += static_cast<char16_t>(c);
+            ++pos;
+            continue;
+        }
+        if (c != '\\') {
             AppendUtf16(out, DecodeUtf8(text, pos));
             continue;
         }
@@ -139,12 +173,93 @@ std::optional<std::size_t> UnescapeRegistryText(std::string_view text, char end,
         if (pos >= text.size()) {
             return std::nullopt;
         }
-        AppendEscape(text, pos, out);
+        AppendUtf16(out, ReadEscape(text, pos));
     }
     if (pos >= text.size()) {
         return std::nullopt;
     }
     return pos + 1;
+}
+
+// No escape reads past a backslash or an ASCII `end` (its digits and UTF-8 continuation bytes
+// are neither), so every run of backslashes starts fresh and pairs up: `end` is escaped
+// exactly when an odd run of them comes right before it.
+std::optional<std::size_t> FindUnescapedEnd(std::string_view text, char end)
+{
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = text.find(end, from);
+        if (at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        std::size_t run = 0;
+        while (run < at && text[at - run - 1] == '\\') {
+            ++run;
+        }
+        if (run % 2 == 0) {
+            return at + 1;
+        }
+        from = at + 1;
+    }
+}
+
+bool EscapedUnits::NextSlow(char16_t &unit)
+{
+    char32_t codePoint = 0;
+    if (text_[pos_] == '\\') {
+        ++pos_;
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        codePoint = ReadEscape(text_, pos_);
+    } else {
+        codePoint = DecodeUtf8(text_, pos_);
+    }
+    if (codePoint < 0x10000) {
+        unit = static_cast<char16_t>(codePoint);
+        return true;
+    }
+    codePoint -= 0x10000; // a surrogate pair, as AppendUtf16 writes it
+    unit = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+    pending_ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    return true;
+}
+
+bool HexDataContinues(std::string_view data)
+{
+    const std::size_t size = data.size();
+    // The wineserver's own folding: "hh," groups and the backslash.
+    if (size > 0 && data.back() == '\\' && IsHexByteGroups(data.substr(0, size - 1))) {
+        return true;
+    }
+    if (data.find('\\') == std::string_view::npos) {
+        return false; // the last line of the data, or no hex at all
+    }
+    std::size_t pos = 0;
+    while (pos < size && IsHexDigit(data[pos])) {
+        // What strtoul(data + pos, &end, 16) reads; anything above 0xff ends the data.
+        if (pos + 2 < size && data[pos] == '0' && (data[pos + 1] | 0x20) == 'x' &&
+            IsHexDigit(data[pos + 2])) {
+            pos += 2;
+        }
+        constexpr unsigned Saturated = 0x100;
+        unsigned value = 0;
+        for (; pos < size && IsHexDigit(data[pos]); ++pos) {
+            value = value >= Saturated
+                        ? Saturated
+                        : value * 16 + static_cast<unsigned>(HexDigitValue(data[pos]));
+        }
+        if (value > 0xff) {
+            return false;
+        }
+        pos = SkipBlanks(data, pos);
+        if (pos < size && data[pos] == ',') {
+            ++pos;
+        }
+        pos = SkipBlanks(data, pos);
+    }
+    pos = SkipBlanks(data, pos);
+    return pos < size && data[pos] == '\\';
 }
 
 } // namespace gamefolder

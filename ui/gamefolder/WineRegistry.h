@@ -2,7 +2,10 @@
 // Reads one value from the text of a Wine registry file (system.reg, user.reg), as the
 // wineserver would load it. Nothing is kept between calls; any input is safe to pass.
 
+#include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,35 @@ struct RegistryLookup
 // first NUL, as it would for a program reading it as a C string.
 RegistryLookup LookUpValue(std::string_view regText, std::string_view keyPath,
                            std::string_view valueName);
+
+struct WantedValue
+{
+    std::string_view keyPath; // as for LookUpValue; must outlive the search
+    std::string_view valueName;
+};
+
+// Several lookups in one pass, fed the file's text piece by piece so that it need not be in
+// memory at once.
+class RegistrySearch
+{
+public:
+    explicit RegistrySearch(std::span<const WantedValue> wanted);
+    ~RegistrySearch();
+    RegistrySearch(const RegistrySearch &) = delete;
+    RegistrySearch &operator=(const RegistrySearch &) = delete;
+
+    // `lines` goes on from the text taken before. Each piece must end with a line break,
+    // except the file's last. Returns false once the loader would stop reading: later text
+    // would change nothing.
+    bool Take(std::string_view lines);
+
+    // What LookUpValue gives for wanted[index] over the lines taken so far.
+    RegistryLookup Result(std::size_t index) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The text of a REG_SZ or REG_EXPAND_SZ value; nullopt for anything else.
 std::optional<std::string> ReadStringValue(std::string_view regText, std::string_view keyPath,
