@@ -41,7 +41,8 @@ const std::string GameKeyLine =
 // A block as the wineserver writes it, with a blank line before it.
 std::string Block(std::string_view keyLine, std::string_view values)
 {
-    return "\n" + std::string(keyLine) + "\n#time=1dd902566cc7ac2\n" + std::string(values);
+    std::string block = "\n";
+    return block.append(keyLine).append("\n#time=1dd902566cc7ac2\n").append(values);
 }
 
 const std::string Certificate =
@@ -399,9 +400,8 @@ TEST(FindSaveFolderBufferTest, KeyLineAcrossTheFirstRead)
         while (text.size() + filler.size() + 1 < gamefolder::RegistryReadBufferSize - cutInto) {
             text += filler;
         }
-        text += "\n" +
-                std::string(gamefolder::RegistryReadBufferSize - cutInto - text.size() - 2, ' ') +
-                "\n";
+        const std::size_t pad = gamefolder::RegistryReadBufferSize - cutInto - text.size() - 2;
+        text.append("\n").append(pad, ' ').append("\n");
         ASSERT_EQ(text.size() + cutInto, gamefolder::RegistryReadBufferSize);
         text += game + Block("[System\\\\Other] 1", Certificate);
         tree.WriteFile("prefix/system.reg", text);

@@ -206,9 +206,10 @@ std::string Step::Describe() const
     };
     const Shape &shape = Shapes[static_cast<int>(action)];
     std::string text = shape.name;
-    text += " #" + std::to_string(Record());
+    // append, not "literal" + string: GCC 12 warns falsely about the latter at -O3
+    text.append(" #").append(std::to_string(Record()));
     for (std::size_t n = 0; n < shape.values; ++n)
-        text += " " + std::to_string(values[n]);
+        text.append(" ").append(std::to_string(values[n]));
     return text;
 }
 
