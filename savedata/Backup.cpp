@@ -106,15 +106,20 @@ bool CopyInto(SaveFile &file, int out)
     return ::ftruncate(out, static_cast<off_t>(offset)) == 0 && ::fsync(out) == 0;
 }
 
-void RemoveOldest(const fs::path &folder, const std::string &prefix, std::size_t keep)
+// Keeps the copy just made and the newest others, by name; the new one is left out of the
+// count so that a clock set back can never make it look the oldest.
+void RemoveOldest(const fs::path &folder, const std::string &prefix, const fs::path &created,
+                  std::size_t keep)
 {
     std::vector<fs::path> copies;
     std::error_code error;
     for (const auto &entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(".bak") && entry.is_regular_file(error))
+        if (name.starts_with(prefix) && name.ends_with(".bak") && entry.path() != created &&
+            entry.is_regular_file(error))
             copies.push_back(entry.path());
     }
+    keep = keep > 0 ? keep - 1 : 0;
     if (copies.size() <= keep)
         return;
     std::sort(copies.begin(), copies.end());
@@ -145,7 +150,7 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
         fs::remove(created, error);
         return std::nullopt;
     }
-    RemoveOldest(policy.folder, prefix, std::max<std::size_t>(policy.keep, 1)); // never the new one
+    RemoveOldest(policy.folder, prefix, created, policy.keep);
     return created;
 }
 

@@ -110,6 +110,11 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
         return Failed(msg::OpenFailed);
     if (!file.LooksLikeSave())
         return Failed(msg::ReadFailed);
+    // What the file holds before and after the regions are read: if the game writes it in
+    // between, the image would hold the old values while the guard knew the new ones.
+    const std::optional<FileFingerprint> before = FingerprintOf(file);
+    if (!before)
+        return Failed(msg::ReadFailed);
 
     // Read into scratch areas first, so a failed load leaves the image as it was.
     std::vector<std::uint8_t> blockA(BlockASize), blockB(BlockBSize);
@@ -125,8 +130,10 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
         if (!file.ReadAt(region.offset, region.bytes))
             return Failed(msg::ReadFailed);
     }
-    std::optional<FileFingerprint> fingerprint = FingerprintOf(file);
-    if (!fingerprint)
+    std::optional<FileFingerprint> fingerprint;
+    if (file.LooksLikeSave())
+        fingerprint = FingerprintOf(file);
+    if (!fingerprint || *fingerprint != *before)
         return Failed(msg::ReadFailed);
     file.Close(); // nothing was written, so a failed close loses nothing
 
@@ -168,7 +175,10 @@ TransferResult WriteBlocks(const SaveImage &image, const std::string &path, File
         return Failed(msg::WriteFailed);
     if (!ReadsBackAs(file, Expected(image)))
         return Failed(backup ? msg::VerifyFailed : msg::WriteFailed);
-    std::optional<FileFingerprint> fingerprint = FingerprintOf(file);
+    // Size and time as they are after the write, so that the next save knows the file.
+    std::optional<FileFingerprint> fingerprint;
+    if (file.LooksLikeSave())
+        fingerprint = FingerprintOf(file);
     if (!file.Close() || !fingerprint)
         return Failed(msg::WriteFailed);
     return {true, {}, std::move(*fingerprint)};

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 using namespace savedata;
@@ -173,6 +174,41 @@ TEST_F(SafeSave, AWriteThatReadsBackDifferentlyIsAFailure)
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadFile(copies[0]), original);
     EXPECT_NE(CompareWithDisk(image), DiskState::AsKnown) << "a failed save is not remembered";
+}
+
+TEST_F(SafeSave, ALargeFileIsKnownAgainAfterOurOwnSave)
+{
+    // Above 4 MiB a file is known by its size, time and regions; the time moves with our save.
+    const auto large = dir.path() / "save.003";
+    fs::copy_file(path, large);
+    fs::resize_file(large, 8ull << 20);
+    SaveImage big;
+    ASSERT_TRUE(AllocWork(big));
+    ASSERT_TRUE(ReadBlocks(big, large.string()));
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(SaveCommand(big, {100 + k, {}}).outcome, SaveOutcome::Written);
+        EXPECT_EQ(CompareWithDisk(big), DiskState::AsKnown) << "after save " << k;
+    }
+    std::fstream(large, std::ios::in | std::ios::out | std::ios::binary).seekp(3000).put(0x55);
+    EXPECT_EQ(CompareWithDisk(big), DiskState::Changed);
+}
+
+TEST_F(SafeSave, ACopyJustMadeSurvivesAClockSetBack)
+{
+    const auto now = std::chrono::system_clock::now();
+    policy.keep = 2;
+    for (const auto when : {now, now + std::chrono::seconds(1)}) {
+        SaveFile file(PosixFiles(), path.string());
+        ASSERT_TRUE(file.LooksLikeSave());
+        ASSERT_TRUE(MakeBackup(file, path.string(), policy, when));
+    }
+    SaveFile file(PosixFiles(), path.string());
+    ASSERT_TRUE(file.LooksLikeSave());
+    const auto made = MakeBackup(file, path.string(), policy, now - std::chrono::hours(1));
+    ASSERT_TRUE(made);
+    const auto copies = Backups();
+    EXPECT_EQ(copies.size(), 2u);
+    EXPECT_TRUE(std::find(copies.begin(), copies.end(), *made) != copies.end());
 }
 
 TEST_F(SafeSave, SparseFileStaysSparseInItsCopy)

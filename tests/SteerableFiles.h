@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <functional>
+#include <utility>
 
 namespace testing_support {
 
@@ -25,6 +27,12 @@ public:
     void LimitChunk(std::size_t bytes) { chunk_ = bytes; }
     // Every other read and write is first interrupted by a signal.
     void InterruptEveryOther() { interrupt_ = true; }
+    // Runs just before the nth read, as another program writing the file at that moment would.
+    void BeforeRead(int nth, std::function<void()> action)
+    {
+        beforeReadNth_ = nth;
+        beforeRead_ = std::move(action);
+    }
     // Once anything was written, reads return their first byte flipped, as a bad disk would.
     void CorruptReadsAfterWrite() { corrupt_ = true; }
 
@@ -53,6 +61,8 @@ public:
     {
         if (Fails(FileOp::Read) || Interrupted())
             return -1;
+        if (beforeRead_ && calls_[Index(FileOp::Read)] == beforeReadNth_)
+            beforeRead_();
         const ssize_t got = PosixFileLayer::Read(fd, buffer, count < chunk_ ? count : chunk_);
         if (corrupt_ && calls_[Index(FileOp::Write)] > 0 && got > 0)
             static_cast<unsigned char *>(buffer)[0] ^= 0xFF;
@@ -102,6 +112,8 @@ private:
     std::size_t chunk_ = static_cast<std::size_t>(-1);
     bool interrupt_ = false;
     bool corrupt_ = false;
+    int beforeReadNth_ = 0;
+    std::function<void()> beforeRead_;
     bool flip_ = false;
 };
 

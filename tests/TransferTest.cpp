@@ -239,6 +239,26 @@ INSTANTIATE_TEST_SUITE_P(Calls, SteeredSave,
                                            std::pair{FileOp::Sync, 1},
                                            std::pair{FileOp::Close, 1}));
 
+TEST_F(Transfer, AFileWrittenWhileLoadingIsNotTakenHalfway)
+{
+    const auto previous = LoadFresh(SaveFileBuilder(16).bytes(), "save.000");
+    const Bytes before = Snapshot();
+    Bytes content = SaveFileBuilder(17).bytes();
+    const auto path = dir.Write("save.001", content);
+    SteerableFiles files;
+    // The game saves again after the editor has read Block A.
+    files.BeforeRead(3, [&] {
+        content[100] ^= 0xFF;
+        dir.Write("save.001", content);
+    });
+    EXPECT_EQ(ReadBlocks(image, path.string(), files).message, msg::ReadFailed);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(image.SaveFileName, previous.string());
+    // Pressed again, the load takes the file as the game left it.
+    ASSERT_TRUE(ReadBlocks(image, path.string()));
+    EXPECT_EQ(image.BlockA()[100], content[100]);
+}
+
 TEST_F(Transfer, ShortAndInterruptedTransfersAreCompleted)
 {
     const Bytes original = SaveFileBuilder(14).bytes();

@@ -37,12 +37,13 @@ QString Utf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A held key repeats: it must not open a dialog and then press its OK.
 bool IsEnterKey(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
 }
 
 // The one existing file a drop carries; empty for several, a folder, a remote address or no
@@ -165,8 +166,9 @@ void TForm1::dropEvent(QDropEvent *event)
     QMetaObject::invokeMethod(
         this,
         [this, path] {
-            // Closed in between: the work areas are gone.
-            if (Image.Allocated())
+            // Closed in between, the work areas are gone; a dialog opened in between holds a
+            // record of the file loaded now.
+            if (Image.Allocated() && !QApplication::activeModalWidget())
                 RunHandler([this, &path] { LoadFile(path); });
         },
         Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 #include "UiDriver.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -332,6 +333,13 @@ void EditDialogTest::enterOnASelectedRowOpensIt()
     });
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(modal.ran());
+
+    // A held Enter repeats: the repeats must not open the dialog and press its OK.
+    NextModal none([](QDialog *) { QFAIL("a repeated Enter opened a dialog"); });
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(list, &repeat);
+    QTest::qWait(50);
+    QVERIFY(!none.ran());
 }
 
 void EditDialogTest::clickBelowTheRowsOpensNothing()
