@@ -87,23 +87,42 @@ bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offse
     return true;
 }
 
-// Copies the whole file; runs of zeros become holes, so a sparse save stays sparse.
-bool CopyInto(SaveFile &file, int out)
+// Copies [from, to); runs of zeros become holes.
+bool CopyRange(SaveFile &file, int out, std::uint64_t from, std::uint64_t to)
 {
     std::vector<std::uint8_t> chunk(64 * 1024);
-    std::uint64_t offset = 0;
-    while (offset < file.Size()) {
-        const long long got = file.ReadSome(offset, chunk);
+    while (from < to) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), to - from));
+        const long long got = file.ReadSome(from, std::span(chunk).first(want));
         if (got <= 0)
             return false;
         const auto bytes = std::span(chunk).first(static_cast<std::size_t>(got));
         const bool zeros =
             std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
-        if (!zeros && !WriteAllAt(out, bytes, offset))
+        if (!zeros && !WriteAllAt(out, bytes, from))
             return false;
-        offset += bytes.size();
+        from += bytes.size();
     }
-    return ::ftruncate(out, static_cast<off_t>(offset)) == 0 && ::fsync(out) == 0;
+    return true;
+}
+
+// Copies the whole file, reading only where it holds data, so a sparse save stays sparse and
+// its holes cost nothing.
+bool CopyInto(SaveFile &file, int out)
+{
+    std::uint64_t offset = 0;
+    while (offset < file.Size()) {
+        const auto extent = file.DataExtent(offset);
+        const std::uint64_t start = extent ? extent->first : offset;
+        const std::uint64_t end = extent ? extent->second : file.Size();
+        if (start < offset || end < start || !CopyRange(file, out, start, end))
+            return false;
+        if (end == start) // past the last data
+            break;
+        offset = end;
+    }
+    return ::ftruncate(out, static_cast<off_t>(file.Size())) == 0 && ::fsync(out) == 0;
 }
 
 // Keeps the copy just made and the newest others, by name; the new one is left out of the

@@ -1,9 +1,16 @@
 #include "FileLayer.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace savedata {
+
+off_t FileLayer::SeekExtent(int, off_t, int)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
 
 int PosixFileLayer::Open(const char *path, int flags)
 {
@@ -38,6 +45,11 @@ int PosixFileLayer::Sync(int fd)
 int PosixFileLayer::Close(int fd)
 {
     return ::close(fd);
+}
+
+off_t PosixFileLayer::SeekExtent(int fd, off_t offset, int whence)
+{
+    return ::lseek(fd, offset, whence);
 }
 
 FileLayer &PosixFiles()

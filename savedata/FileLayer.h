@@ -20,6 +20,9 @@ public:
     virtual ssize_t Write(int fd, const void *buffer, std::size_t count) = 0;
     virtual int Sync(int fd) = 0;
     virtual int Close(int fd) = 0;
+    // lseek with SEEK_DATA or SEEK_HOLE, so that a copy can skip a sparse file's holes. A layer
+    // that does not know them says so (EOPNOTSUPP), and the copy reads everything.
+    virtual off_t SeekExtent(int fd, off_t offset, int whence);
 };
 
 class PosixFileLayer : public FileLayer
@@ -32,6 +35,7 @@ public:
     ssize_t Write(int fd, const void *buffer, std::size_t count) override;
     int Sync(int fd) override;
     int Close(int fd) override;
+    off_t SeekExtent(int fd, off_t offset, int whence) override;
 };
 
 // The real file system, shared by every load and save.

@@ -2,6 +2,7 @@
 
 #include "Layout.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 
@@ -83,6 +84,18 @@ bool SaveFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> from)
         from = from.subspan(static_cast<std::size_t>(put));
     }
     return true;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> SaveFile::DataExtent(std::uint64_t offset)
+{
+    const off_t data = files_.SeekExtent(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO ? std::optional(std::pair(size_, size_)) : std::nullopt;
+    const off_t hole = files_.SeekExtent(fd_, data, SEEK_HOLE);
+    if (hole < data)
+        return std::nullopt;
+    const auto clamp = [this](off_t at) { return std::min(static_cast<std::uint64_t>(at), size_); };
+    return std::pair(clamp(data), clamp(hole));
 }
 
 bool SaveFile::Sync()

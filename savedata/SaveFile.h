@@ -4,8 +4,10 @@
 #include "FileLayer.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace savedata {
 
@@ -31,6 +33,9 @@ public:
     // Reads up to into.size() bytes, fewer only at the end of the file; -1 on error.
     long long ReadSome(std::uint64_t offset, std::span<std::uint8_t> into);
     bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> from);
+    // The next run of data at or after offset, as [start, end); past the last data both are
+    // Size(). nullopt where holes are not known: then everything counts as data.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> DataExtent(std::uint64_t offset);
     bool Sync();
     // Closes now; a failed close can lose a write, so it is reported.
     bool Close();

@@ -249,6 +249,28 @@ TEST_F(SafeSave, CopiesWithinOneMicrosecondKeepTheirOrder)
     EXPECT_EQ(ReadFile(*newest), changed);
 }
 
+TEST_F(SafeSave, TheCopyOfAHugeSparseFileReadsOnlyItsData)
+{
+    const auto huge = dir.path() / "save.004";
+    fs::copy_file(path, huge);
+    fs::resize_file(huge, 4ull << 30);
+    SaveImage big;
+    ASSERT_TRUE(AllocWork(big));
+    ASSERT_TRUE(ReadBlocks(big, huge.string()));
+    SteerableFiles files;
+    ASSERT_EQ(SaveCommand(big, ReadTreasuryFleetFields(big), files, &policy).outcome,
+              SaveOutcome::Written);
+    // The holes are skipped rather than read: 4 GiB would take 65536 reads of 64 KiB.
+    EXPECT_LT(files.Calls(FileOp::Read), 20);
+    const auto copies = Backups();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(fs::file_size(copies[0]), 4ull << 30);
+    std::ifstream copy(copies[0], std::ios::binary);
+    Bytes head(original.size());
+    copy.read(reinterpret_cast<char *>(head.data()), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, original);
+}
+
 TEST(BackupFolder, FollowsTheStateDirectory)
 {
     EXPECT_EQ(DefaultBackupFolder("/x/state", "/home/p"),
