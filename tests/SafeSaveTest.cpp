@@ -72,6 +72,17 @@ protected:
         return found;
     }
 
+    // The save stretched to size with a hole, loaded into other; empty when it did not load.
+    fs::path LoadSparseCopy(SaveImage &other, const std::string &name, std::uintmax_t size) const
+    {
+        const auto copy = dir.path() / name;
+        fs::copy_file(path, copy);
+        fs::resize_file(copy, size);
+        if (!AllocWork(other) || !ReadBlocks(other, copy.string()))
+            return {};
+        return copy;
+    }
+
     SaveResult Save(int treasury, FileLayer &files = PosixFiles())
     {
         TreasuryFleetFields fields = ReadTreasuryFleetFields(image);
@@ -179,12 +190,9 @@ TEST_F(SafeSave, AWriteThatReadsBackDifferentlyIsAFailure)
 TEST_F(SafeSave, ALargeFileIsKnownAgainAfterOurOwnSave)
 {
     // Above 4 MiB a file is known by its size, time and regions; the time moves with our save.
-    const auto large = dir.path() / "save.003";
-    fs::copy_file(path, large);
-    fs::resize_file(large, 8ull << 20);
     SaveImage big;
-    ASSERT_TRUE(AllocWork(big));
-    ASSERT_TRUE(ReadBlocks(big, large.string()));
+    const auto large = LoadSparseCopy(big, "save.003", 8ull << 20);
+    ASSERT_EQ(big.SaveFileName, large.string());
     for (int k = 0; k < 2; ++k) {
         ASSERT_EQ(SaveCommand(big, {100 + k, {}}).outcome, SaveOutcome::Written);
         EXPECT_EQ(CompareWithDisk(big), DiskState::AsKnown) << "after save " << k;
@@ -213,12 +221,8 @@ TEST_F(SafeSave, ACopyJustMadeSurvivesAClockSetBack)
 
 TEST_F(SafeSave, SparseFileStaysSparseInItsCopy)
 {
-    const auto sparse = dir.path() / "save.002";
-    fs::copy_file(path, sparse);
-    fs::resize_file(sparse, 64ull << 20);
     SaveImage big;
-    ASSERT_TRUE(AllocWork(big));
-    ASSERT_TRUE(ReadBlocks(big, sparse.string()));
+    ASSERT_FALSE(LoadSparseCopy(big, "save.002", 64ull << 20).empty());
     ASSERT_EQ(SaveCommand(big, ReadTreasuryFleetFields(big), PosixFiles(), &policy).outcome,
               SaveOutcome::Written);
     const auto copies = Backups();
@@ -251,12 +255,8 @@ TEST_F(SafeSave, CopiesWithinOneMicrosecondKeepTheirOrder)
 
 TEST_F(SafeSave, TheCopyOfAHugeSparseFileReadsOnlyItsData)
 {
-    const auto huge = dir.path() / "save.004";
-    fs::copy_file(path, huge);
-    fs::resize_file(huge, 4ull << 30);
     SaveImage big;
-    ASSERT_TRUE(AllocWork(big));
-    ASSERT_TRUE(ReadBlocks(big, huge.string()));
+    ASSERT_FALSE(LoadSparseCopy(big, "save.004", 4ull << 30).empty());
     SteerableFiles files;
     ASSERT_EQ(SaveCommand(big, ReadTreasuryFleetFields(big), files, &policy).outcome,
               SaveOutcome::Written);
