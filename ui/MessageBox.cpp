@@ -34,25 +34,37 @@ void NameButton(QMessageBox &box, QMessageBox::StandardButton button, const char
     box.button(button)->setText(QCoreApplication::translate("QPlatformTheme", qtText));
 }
 
+QMessageBox::Icon BoxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        break;
+    }
+    return QMessageBox::Warning;
+}
+
 } // namespace
 
-void ShowMessage(MessageIcon icon, const QString &text)
+void ShowMessage(MessageIcon icon, const QString &text, const QString &informative)
 {
     if (Hook()) {
-        Hook()({icon, text});
+        Hook()({icon, text, informative});
         return;
     }
-    const QMessageBox::Icon boxIcon =
-        icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information;
-    QMessageBox box(boxIcon, Utf8(savedata::msg::Caption), text, QMessageBox::Ok);
+    QMessageBox box(BoxIcon(icon), Utf8(savedata::msg::Caption), text, QMessageBox::Ok);
     NameButton(box, QMessageBox::Ok, "OK");
     box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(informative);
     box.exec();
 }
 
-void ShowMessage(MessageIcon icon, std::string_view utf8Text)
+void ShowMessage(MessageIcon icon, std::string_view utf8Text, const QString &informative)
 {
-    ShowMessage(icon, Utf8(utf8Text));
+    ShowMessage(icon, Utf8(utf8Text), informative);
 }
 
 void SetMessageHook(MessageHook hook)
@@ -60,13 +72,14 @@ void SetMessageHook(MessageHook hook)
     Hook() = std::move(hook);
 }
 
-bool AskYesNo(std::string_view utf8Text)
+bool AskYesNo(std::string_view utf8Text, const QString &informative, MessageIcon icon)
 {
     const QString text = Utf8(utf8Text);
     if (Question())
-        return Question()(text);
-    QMessageBox box(QMessageBox::Warning, Utf8(savedata::msg::Caption), text,
+        return Question()({icon, text, informative});
+    QMessageBox box(BoxIcon(icon), Utf8(savedata::msg::Caption), text,
                     QMessageBox::Yes | QMessageBox::No);
+    box.setInformativeText(informative);
     NameButton(box, QMessageBox::Yes, "&Yes");
     NameButton(box, QMessageBox::No, "&No");
     box.setDefaultButton(QMessageBox::No);

@@ -40,8 +40,9 @@ QString StateFolder()
 MessageRecorder::MessageRecorder()
 {
     SetMessageHook([this](const ShownMessage &message) { messages << message; });
-    SetQuestionHook([this](const QString &question) {
-        questions << question;
+    SetQuestionHook([this](const ShownMessage &question) {
+        questions << question.text;
+        askedQuestions << question;
         return answer;
     });
 }

@@ -33,6 +33,7 @@ public:
     MessageRecorder &operator=(const MessageRecorder &) = delete;
     QList<ShownMessage> messages;
     QStringList questions;
+    QList<ShownMessage> askedQuestions; // the same, with icon and informative line
     bool answer = false;
 };
 
