@@ -19,3 +19,23 @@ inline constexpr std::string_view ChangedSinceLoad =
     "ファイルが読込後に変更されています。上書きしますか？";
 
 } // namespace savedata::msg
+
+namespace savedata::msg {
+
+// The history of a save (履歴) and putting one of its versions back.
+inline constexpr std::string_view HistoryTitle = "履歴";
+inline constexpr std::string_view NothingToShow =
+    "表示する履歴がありません。先にファイルを読み込んでください。";
+inline constexpr std::string_view NoBackupsYet =
+    "このファイルのバックアップはまだありません。書込のたびに、書込前の版が残ります。";
+inline constexpr std::string_view RestoreQuestion =
+    "選んだ版に戻しますか？エディタで書き込んでいない変更は破棄されます。";
+inline constexpr std::string_view Restored = "選んだ版に戻しました。";
+inline constexpr std::string_view RestoreFailed = "選んだ版に戻せませんでした。";
+inline constexpr std::string_view VersionNotASave =
+    "選んだ版はセーブファイルとして読み込めないため、戻せません。";
+inline constexpr std::string_view FolderNotOpened = "バックアップのフォルダを開けませんでした。";
+inline constexpr std::string_view OfferHistory =
+    "このファイルには書込前のバックアップがあります。履歴を開いて、前の版に戻しますか？";
+
+} // namespace savedata::msg

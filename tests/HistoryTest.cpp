@@ -1,0 +1,410 @@
+// A save's history: which backups belong to it, how each differs from the file now, and
+// putting one back.
+
+#include "History.h"
+#include "Backup.h"
+#include "HistoryDiff.h"
+#include "Messages.h"
+#include "Restore.h"
+#include "SaveFile.h"
+#include "SaveFileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <optional>
+
+using namespace savedata;
+using namespace testing_support;
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+namespace {
+
+// 2026-12-20 04:15:00.123456 UTC, and later moments.
+system_clock::time_point Moment(int secondsLater = 0, int microsLater = 0)
+{
+    return system_clock::from_time_t(1797740100) + std::chrono::microseconds(123456) +
+           std::chrono::seconds(secondsLater) + std::chrono::microseconds(microsLater);
+}
+
+// A backup of the file as it is now, made as a save makes it.
+fs::path BackUp(const fs::path &save, const fs::path &folder, system_clock::time_point at)
+{
+    SaveFile file(PosixFiles(), save.string(), SaveFile::Access::ReadOnly);
+    file.LooksLikeSave();
+    const auto made = MakeBackup(file, save.string(), {folder, 20}, at);
+    EXPECT_TRUE(made) << save;
+    return made.value_or(fs::path());
+}
+
+std::vector<fs::path> Paths(const std::vector<BackupVersion> &versions)
+{
+    std::vector<fs::path> paths;
+    for (const BackupVersion &version : versions)
+        paths.push_back(version.path);
+    return paths;
+}
+
+class HistoryListing : public ::testing::Test
+{
+protected:
+    fs::path Save(const std::string &folder, const std::string &name, std::size_t size = 20000,
+                  std::uint32_t seed = 1)
+    {
+        fs::create_directories(dir.path() / folder);
+        return dir.Write(folder + "/" + name, SaveFileBuilder(seed, size).bytes());
+    }
+
+    ScratchDir dir;
+    fs::path backups = dir.path() / "backups";
+};
+
+TEST_F(HistoryListing, SameNameInTwoFoldersKeepsTwoHistoriesNewestFirst)
+{
+    const fs::path a = Save("a", "save.001", 20000);
+    const fs::path b = Save("b", "save.001", 20100);
+    const fs::path a1 = BackUp(a, backups, Moment(0));
+    const fs::path b1 = BackUp(b, backups, Moment(1));
+    fs::resize_file(a, 20050);
+    const fs::path a2 = BackUp(a, backups, Moment(60, 5));
+    // Within the same microsecond the counter keeps the order.
+    const fs::path a3 = BackUp(a, backups, Moment(60, 5));
+
+    const std::vector<BackupVersion> history = ListBackups(backups, a.string());
+    ASSERT_EQ(Paths(history), (std::vector{a3, a2, a1}));
+    EXPECT_EQ(history[1].made, Moment(60, 5));
+    EXPECT_EQ(history[2].made, Moment(0));
+    EXPECT_EQ(history[0].size, 20050u);
+    EXPECT_EQ(history[2].size, 20000u);
+    EXPECT_EQ(Paths(ListBackups(backups, b.string())), (std::vector{b1}));
+    // The same file named another way is the same save.
+    EXPECT_EQ(ListBackups(backups, (dir.path() / "b" / ".." / "a" / "save.001").string()).size(),
+              3u);
+}
+
+TEST_F(HistoryListing, OddCharactersInNamesFindTheirOwnCopiesOnly)
+{
+    // Names that are prefixes of one another, dots, spaces, kana, quotes, and a save named
+    // like a backup, all in one folder.
+    const std::vector<std::string> names = {
+        "save",
+        "save.001",
+        "save.0011",
+        "セーブ 1.001",
+        "a b\t'c\"",
+        "-x.bak",
+        "save.001.1a2b3c4d.20261220T041500.123456Z.00.bak",
+    };
+    std::vector<fs::path> made;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        made.push_back(BackUp(Save("odd", names[i]), backups, Moment(int(i))));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(Paths(ListBackups(backups, (dir.path() / "odd" / names[i]).string())),
+                  (std::vector{made[i]}));
+    }
+}
+
+TEST_F(HistoryListing, FilesTheEditorDidNotMakeAreLeftOut)
+{
+    const fs::path save = Save("a", "save.001");
+    const fs::path real = BackUp(save, backups, Moment(0));
+    const std::string name = real.filename().string();
+    const std::string prefix = name.substr(0, name.size() - 30); // up to the time stamp
+    // A FIFO under a backup's name: listing it must not open it.
+    const std::vector<std::string> foreign = {
+        name + ".tmp",
+        prefix + "20261220T041500.123456Z.00.bak~",
+        prefix + "20261220T041500.123456Z.0.bak",
+        prefix + "2026122XT041500.123456Z.00.bak",
+        prefix + "notes.txt",
+        "save.001.bak",
+        "README",
+    };
+    for (const std::string &other : foreign)
+        dir.Write("backups/" + other, {1, 2, 3});
+    fs::create_directory(backups / (prefix + "20261221T000000.000000Z.00.bak"));
+    fs::create_symlink(real, backups / (prefix + "20261222T000000.000000Z.00.bak"));
+    ASSERT_EQ(::mkfifo((backups / (prefix + "20261223T000000.000000Z.00.bak")).c_str(), 0600), 0);
+
+    EXPECT_EQ(Paths(ListBackups(backups, save.string())), (std::vector{real}));
+    EXPECT_TRUE(ListBackups(dir.path() / "missing", save.string()).empty());
+}
+
+TEST(HistoryRead, ReadsShortFilesWholeAndNoFifo)
+{
+    ScratchDir dir;
+    const fs::path shortFile = dir.Write("short", {1, 2, 3});
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const auto read = ReadVersion(shortFile.string());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bytes, (Bytes{1, 2, 3}));
+    EXPECT_TRUE(read->Whole());
+    EXPECT_FALSE(ReadVersion(fifo.string()));
+    EXPECT_FALSE(ReadVersion((dir.path() / "missing").string()));
+}
+
+// The save the difference tests start from: named records, so that lines carry names.
+const Bytes SakaiName = {0x8D, 0xE2, 0x88, 0xE4, 0x8A, 0xA8, 0x89, 0xF0, 0x97, 0x52}; // 坂井勘解由
+const Bytes AzuchiName = {0x88, 0xC0, 0x93, 0x79, 0x8F, 0xE9};                        // 安土城
+
+Bytes BaseSave(std::size_t size = 20000)
+{
+    SaveFileBuilder save(7, size);
+    save.Warlord(3, 7, SakaiName).Warlord(5, 7, {0x00});
+    save.Stronghold(2, 7, AzuchiName).Stronghold(4, 7, {0x00});
+    return save.bytes();
+}
+
+VersionDifference Compare(const Bytes &version, const Bytes &now)
+{
+    return CompareVersions(version, version.size(), now, now.size());
+}
+
+struct ByteChange
+{
+    const char *what;
+    std::size_t offset;
+    std::uint8_t before, after;
+    std::vector<std::string> lines; // the field lines; none for other bytes
+    const char *summary;
+};
+
+class HistoryDifference : public ::testing::TestWithParam<ByteChange>
+{};
+
+TEST_P(HistoryDifference, OneByteChangedIsNamedInTheDialogsWords)
+{
+    const ByteChange &change = GetParam();
+    Bytes version = BaseSave(), now = BaseSave();
+    version[change.offset] = change.before;
+    now[change.offset] = change.after;
+
+    const VersionDifference difference = Compare(version, now);
+    EXPECT_EQ(difference.fields, change.lines);
+    EXPECT_EQ(difference.otherBytes, change.lines.empty() ? 1u : 0u);
+    EXPECT_EQ(SummaryLine(difference), change.summary);
+}
+
+// Warlord 3 starts at byte 66, stronghold 2 at 2244 + 356 = 2600.
+INSTANTIATE_TEST_SUITE_P(
+    EachField, HistoryDifference,
+    ::testing::Values(
+        ByteChange{"warlord house", 66 + 14, 7, 8, {"坂井勘解由　勢力 織田家 → 武田家"}, "武将 1"},
+        ByteChange{"house out of range", 66 + 14, 0, 23, {"坂井勘解由　勢力 0 → 23"}, "武将 1"},
+        ByteChange{"combat", 66 + 15, 9, 10, {"坂井勘解由　戦闘能力 9 → 10"}, "武将 1"},
+        ByteChange{"troops", 66 + 19, 235, 255, {"坂井勘解由　兵数 235 → 255"}, "武将 1"},
+        ByteChange{"guns", 66 + 20, 0, 60, {"坂井勘解由　鉄砲数 0 → 60"}, "武将 1"},
+        ByteChange{"cannons", 66 + 21, 60, 1, {"坂井勘解由　大筒数 60 → 1"}, "武将 1"},
+        ByteChange{"nameless warlord", 110 + 19, 1, 2, {"武将 5　兵数 1 → 2"}, "武将 1"},
+        ByteChange{
+            "stronghold house", 2600 + 161, 7, 22, {"安土城　勢力 織田家 → 島津家"}, "拠点 1"},
+        ByteChange{"strength copy", 2600 + 170, 1, 2, {"安土城　城強度 1 → 2"}, "拠点 1"},
+        ByteChange{"garrison copy", 2600 + 171, 3, 4, {"安土城　城守兵数 3 → 4"}, "拠点 1"},
+        ByteChange{"stronghold guns", 2600 + 165, 5, 6, {"安土城　鉄砲数 5 → 6"}, "拠点 1"},
+        ByteChange{"food copy", 2600 + 172, 7, 8, {"安土城　兵糧 7 → 8"}, "拠点 1"},
+        ByteChange{"koku", 2600 + 167, 9, 80, {"安土城　石高 9 → 80"}, "拠点 1"},
+        ByteChange{"income", 2600 + 168, 255, 13, {"安土城　年収 255 → 13"}, "拠点 1"},
+        ByteChange{"population", 2600 + 169, 0, 80, {"安土城　人口 0 → 80"}, "拠点 1"},
+        ByteChange{"nameless stronghold", 2956 + 167, 1, 2, {"拠点 4　石高 1 → 2"}, "拠点 1"},
+        ByteChange{"fleet 0", 17185, 2, 20, {"コウラギ　木船/鉄砲 2 → 20"}, "軍船"},
+        ByteChange{"fleet 1", 17186, 2, 20, {"コウラギ　鉄船/鉄砲 2 → 20"}, "軍船"},
+        ByteChange{"fleet 2", 17187, 2, 20, {"コウラギ　鉄船/大筒 2 → 20"}, "軍船"},
+        ByteChange{"fleet 3", 17188, 2, 20, {"ヒヅメロ　木船/鉄砲 2 → 20"}, "軍船"},
+        ByteChange{"fleet 4", 17189, 2, 20, {"ヒヅメロ　鉄船/鉄砲 2 → 20"}, "軍船"},
+        ByteChange{"fleet 5", 17190, 2, 20, {"ヒヅメロ　鉄船/大筒 2 → 20"}, "軍船"},
+        // Bytes the dialogs do not show: counted, never listed.
+        ByteChange{"strength first copy", 2600 + 163, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"garrison first copy", 2600 + 164, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"food first copy", 2600 + 166, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"warlord name", 66, 0x8D, 0x41, {}, "その他 1 バイト"},
+        ByteChange{"warlord unknown", 66 + 17, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"stronghold unknown", 2600 + 100, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"slot 62", 2244 + 62 * 178 + 167, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"behind block B", 17196, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"behind treasury", 19368, 1, 2, {}, "その他 1 バイト"}),
+    [](const auto &param) {
+        std::string name = param.param.what;
+        for (char &c : name)
+            c = (c == ' ') ? '_' : c;
+        return name;
+    });
+
+TEST(HistoryDifferences, TreasuryIsOneSignedNumber)
+{
+    Bytes version = BaseSave(), now = BaseSave();
+    const auto put = [](Bytes &file, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            file[19364 + i] = std::uint8_t(value >> (8 * i));
+    };
+    put(version, 900000);
+    put(now, 0xFFFFFFFB); // -5
+    const VersionDifference difference = Compare(version, now);
+    EXPECT_EQ(difference.fields, (std::vector<std::string>{"資金 900000 → -5"}));
+    EXPECT_EQ(difference.otherBytes, 0u);
+    EXPECT_EQ(SummaryLine(difference), "資金");
+}
+
+TEST(HistoryDifferences, SeveralChangesInFileOrderWithTheirSummary)
+{
+    Bytes version = BaseSave(), now = BaseSave();
+    now[66 + 15] ^= 1;  // 坂井勘解由 戦闘能力
+    now[66 + 21] ^= 1;  // and 大筒数: still one warlord
+    now[110 + 20] ^= 1; // warlord 5
+    now[2600 + 170] ^= 1;
+    now[2600 + 163] ^= 1; // its first copy: other
+    now[17190] ^= 1;
+    now[19367] ^= 1;
+    now[19999] ^= 1;
+    now[500] ^= 1;
+
+    const VersionDifference difference = Compare(version, now);
+    EXPECT_EQ(SummaryLine(difference), "武将 2 / 拠点 1 / 資金 / 軍船 / その他 3 バイト");
+    const std::vector<std::string> lines = DifferenceLines(difference);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_TRUE(lines[0].starts_with("坂井勘解由　戦闘能力 "));
+    EXPECT_TRUE(lines[1].starts_with("坂井勘解由　大筒数 "));
+    EXPECT_TRUE(lines[2].starts_with("武将 5　鉄砲数 "));
+    EXPECT_TRUE(lines[3].starts_with("安土城　城強度 "));
+    EXPECT_TRUE(lines[4].starts_with("資金 "));
+    EXPECT_TRUE(lines[5].starts_with("ヒヅメロ　鉄船/大筒 "));
+    EXPECT_EQ(lines[6], "その他 3 バイト");
+}
+
+TEST(HistoryDifferences, SameContentAndSizeDifferences)
+{
+    const Bytes base = BaseSave();
+    EXPECT_EQ(SummaryLine(Compare(base, base)), "同じ内容");
+    EXPECT_EQ(DifferenceLines(Compare(base, base)), (std::vector<std::string>{"同じ内容"}));
+
+    // The same first bytes, one file longer: not the same content.
+    Bytes longer = base;
+    longer.resize(base.size() + 10, 0);
+    const VersionDifference grown = Compare(base, longer);
+    EXPECT_EQ(SummaryLine(grown), "サイズ");
+    EXPECT_EQ(DifferenceLines(grown), (std::vector<std::string>{"サイズ 20000 → 20010 バイト"}));
+
+    // A save cut short: the fields it no longer holds are not compared.
+    Bytes cut(base.begin(), base.begin() + 100);
+    cut[66 + 19] ^= 1;
+    const VersionDifference damaged = Compare(base, cut);
+    EXPECT_EQ(damaged.fields.size(), 1u);
+    EXPECT_EQ(SummaryLine(damaged), "武将 1 / サイズ");
+    EXPECT_EQ(DifferenceLines(damaged).back(), "サイズ 20000 → 100 バイト");
+    EXPECT_EQ(SummaryLine(Compare(base, {})), "サイズ");
+
+    // Only the first bytes of a huge file are compared, and the count says so.
+    const VersionDifference huge = CompareVersions(base, base.size(), base, 5'000'000'000);
+    EXPECT_EQ(SummaryLine(huge), "その他 0 バイト以上 / サイズ");
+}
+
+class HistoryRestore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        older = BaseSave(20480);
+        older[66 + 19] = 235;
+        save = dir.Write("save.001", older);
+        first = BackUp(save, policy.folder, Moment(0));
+        now = BaseSave(20000);
+        now[66 + 19] = 255;
+        Overwrite(now);
+        second = BackUp(save, policy.folder, Moment(1));
+        inode = Inode();
+    }
+
+    void Overwrite(const Bytes &bytes) const
+    {
+        fs::resize_file(save, 0);
+        std::FILE *out = std::fopen(save.c_str(), "r+b");
+        ASSERT_TRUE(out);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+
+    ino_t Inode() const
+    {
+        struct stat info
+        {};
+        EXPECT_EQ(::stat(save.c_str(), &info), 0);
+        return info.st_ino;
+    }
+
+    std::vector<fs::path> History() const
+    {
+        return Paths(ListBackups(policy.folder, save.string()));
+    }
+
+    ScratchDir dir;
+    BackupPolicy policy{dir.path() / "backups", 2};
+    Bytes older, now;
+    fs::path save, first, second;
+    ino_t inode = 0;
+};
+
+TEST_F(HistoryRestore, PutsTheVersionBackByteForByteInPlaceAndKeepsEveryBackup)
+{
+    const RestoreResult restored = RestoreVersion(save.string(), first.string(), policy);
+    ASSERT_TRUE(restored) << restored.message;
+    EXPECT_EQ(restored.message, msg::Restored);
+    EXPECT_EQ(ReadFile(save), older); // 480 bytes longer than the file was
+    EXPECT_EQ(Inode(), inode);
+    // The file as it was is one more version; with room for two, none was pruned.
+    const std::vector<fs::path> history = History();
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(ReadFile(history[0]), now);
+    EXPECT_EQ(history[1], second);
+    EXPECT_EQ(history[2], first);
+
+    // And back again: the file shrinks to the later version's size.
+    ASSERT_TRUE(RestoreVersion(save.string(), history[0].string(), policy));
+    EXPECT_EQ(ReadFile(save), now);
+    EXPECT_EQ(Inode(), inode);
+    EXPECT_EQ(History().size(), 4u);
+}
+
+TEST_F(HistoryRestore, PutsBackASaveThatWasCutShort)
+{
+    Overwrite({1, 2, 3});
+    ASSERT_TRUE(RestoreVersion(save.string(), second.string(), policy));
+    EXPECT_EQ(ReadFile(save), now);
+    EXPECT_EQ(ReadFile(History()[0]), (Bytes{1, 2, 3}));
+}
+
+TEST_F(HistoryRestore, RefusalsWriteNothing)
+{
+    const fs::path shortCopy = dir.Write("short.bak", Bytes(19367, 1));
+    const fs::path fifo = dir.path() / "fifo.bak";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path blocked = dir.Write("not-a-folder", {1});
+    struct Case
+    {
+        const char *what;
+        fs::path savePath, backupPath, folder;
+        std::string_view message;
+    };
+    const std::vector<Case> cases = {
+        {"version too short to be a save", save, shortCopy, policy.folder, msg::VersionNotASave},
+        {"version gone", save, dir.path() / "gone.bak", policy.folder, msg::VersionNotASave},
+        {"version not a file", save, fifo, policy.folder, msg::VersionNotASave},
+        {"save gone", dir.path() / "save.002", first, policy.folder, msg::OpenFailed},
+        {"save a folder", dir.path(), first, policy.folder, msg::OpenFailed},
+        {"no backup of the file now", save, first, blocked / "backups", msg::BackupFailed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RestoreResult result =
+            RestoreVersion(c.savePath.string(), c.backupPath.string(), {c.folder, 2});
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(ReadFile(save), now);
+        EXPECT_EQ(History().size(), 2u);
+    }
+}
+
+} // namespace
