@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FileDialog.h"
 #include "Handler.h"
+#include "HistoryMenu.h"
 #include "MessageBox.h"
 #include "RosterView.h"
 #include "SaveFolder.h"
@@ -129,6 +130,12 @@ void TForm1::ConnectHandlers()
         shortcut->setAutoRepeat(false);
         ConnectHandler(shortcut, &QShortcut::activated, this, handler);
     }
+    InstallFileMenu(this, Button3,
+                    {[this] { Button2Click(); }, [this] { Button3Click(); },
+                     [this] {
+                         ShowHistory(this, Image.SaveFileName,
+                                     [this](const QString &path) { LoadFile(path); });
+                     }});
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -1,0 +1,66 @@
+#include "HistoryMenu.h"
+
+#include "Handler.h"
+#include "HistoryDialog.h"
+#include "MessageBox.h"
+
+#include <Backup.h>
+#include <Messages.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMenu>
+#include <QShortcut>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// The key is shown, not bound: the window's own shortcuts stay the only ones for it.
+void AddCommand(QMenu *menu, const QString &text, QKeyCombination keys,
+                const std::function<void()> &command)
+{
+    QAction *action = menu->addAction(text + QLatin1Char('\t') +
+                                      QKeySequence(keys).toString(QKeySequence::NativeText));
+    QObject::connect(action, &QAction::triggered, menu, [command] { RunHandler(command); });
+}
+
+} // namespace
+
+void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands commands)
+{
+    auto *menu = new QMenu(window);
+    menu->setObjectName(QStringLiteral("FileMenu"));
+    AddCommand(menu, QStringLiteral("読込"), Qt::CTRL | Qt::Key_O, commands.load);
+    AddCommand(menu, QStringLiteral("書込"), Qt::CTRL | Qt::Key_S, commands.save);
+    AddCommand(menu, QStringLiteral("履歴"), Qt::CTRL | Qt::Key_H, commands.history);
+    // Controls without a menu of their own pass the request up to the window.
+    window->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(window, &QWidget::customContextMenuRequested, menu,
+                     [window, menu](const QPoint &at) { menu->popup(window->mapToGlobal(at)); });
+
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), window);
+    shortcut->setAutoRepeat(false);
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [history = std::move(commands.history)] { RunHandler(history); });
+    saveButton->setToolTip(QStringLiteral("設定値をファイルに書き込みます（Ctrl+S）。"
+                                          "書込前の版は履歴（Ctrl+H）から戻せます。"));
+}
+
+std::filesystem::path BackupFolder()
+{
+    return savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+}
+
+void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand &load)
+{
+    if (savePath.empty()) {
+        ShowMessage(MessageIcon::Information, savedata::msg::NothingToShow);
+        return;
+    }
+    THistoryDialog dialog(parent);
+    dialog.ShowHistory(savePath, BackupFolder(), [&load, &savePath] {
+        load(QFile::decodeName(QByteArray::fromStdString(savePath)));
+    });
+}
