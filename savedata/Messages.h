@@ -34,6 +34,7 @@ inline constexpr std::string_view Restored = "選んだ版に戻しました。"
 inline constexpr std::string_view RestoreFailed = "選んだ版に戻せませんでした。";
 inline constexpr std::string_view VersionNotASave =
     "選んだ版はセーブファイルとして読み込めないため、戻せません。";
+inline constexpr std::string_view VersionUnreadable = "この版は読み込めません。";
 inline constexpr std::string_view FolderNotOpened = "バックアップのフォルダを開けませんでした。";
 inline constexpr std::string_view OfferHistory =
     "このファイルには書込前のバックアップがあります。履歴を開いて、前の版に戻しますか？";
