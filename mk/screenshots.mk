@@ -1,6 +1,6 @@
 # make screenshots: pictures of the windows for docs/images/, drawn offscreen with the windows'
 # own font (IPAGothic) on a fresh demo save of invented data: the main window on each tab, then
-# the two dialogs opened on a record. Only the picture tool is built.
+# the two dialogs opened on a record, and 履歴 after two saves. Only the picture tool is built.
 SHOTS_OUT     ?= docs/images
 SHOTS_PREFIX  := $(abspath $(BUILD))/screenshots-prefix
 SHOTS_RUNTIME := $(abspath $(BUILD))/screenshots-runtime

@@ -8,6 +8,8 @@
 //   main-strongholds.png  the main window on 拠点, 織田家's roster
 //   dialog-warlord.png    武将設定 opened on the roster's first row
 //   dialog-stronghold.png 拠点設定 opened on the roster's second row
+//   dialog-history.png    履歴 after two saves (more soldiers for the first warlord, then
+//                         another treasury), the older version selected
 //
 // The demo's first 織田家 stronghold has a second copy of its strength that lags behind the
 // first; the dialog shows the second copy, so that row's dialog would not match the roster.
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +64,35 @@ bool CheckFont(const QWidget *window)
         return false;
     }
     return true;
+}
+
+// Two saves leave two versions behind; the picture shows the older one's differences.
+bool HistoryShot(EditorSession &editor, const QDir &out)
+{
+    editor.pages()->setCurrentIndex(1);
+    if (editor.warlords()->topLevelItemCount() == 0)
+        return false;
+    NextModal edit([](QDialog *dialog) {
+        auto *troops = dialog->findChild<TCSpinEdit *>(QStringLiteral("CSpinEdit2"));
+        troops->setValue(troops->value() + 10);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button2")),
+                          Qt::LeftButton);
+    });
+    ClickRow(editor.warlords(), 0);
+    editor.Save();
+    editor.field(1)->setValue(editor.field(1)->value() + 50000);
+    editor.Save();
+
+    bool ok = false;
+    NextModal history([&ok, &out](QDialog *dialog) {
+        ClickRow(dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1")), 1);
+        ok = Grab(dialog, out.filePath(QStringLiteral("dialog-history.png")));
+    });
+    QApplication::setActiveWindow(editor.form());
+    QTest::keyClick(editor.form(), Qt::Key_H, Qt::ControlModifier);
+    if (!history.ran())
+        std::fprintf(stderr, "no dialog opened for dialog-history.png\n");
+    return ok && history.ran();
 }
 
 } // namespace
@@ -115,6 +147,7 @@ int main(int argc, char *argv[])
             ok = false;
         }
     }
+    ok &= HistoryShot(editor, out);
     for (const ShownMessage &message : messages.messages)
         std::printf("message: %s\n", qPrintable(message.text));
     return ok ? 0 : 1;
