@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 
 #include <Backup.h>
+#include <History.h>
 #include <Messages.h>
 
 #include <QAbstractButton>
@@ -63,4 +64,18 @@ void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand
     dialog.ShowHistory(savePath, BackupFolder(), [&load, &savePath] {
         load(QFile::decodeName(QByteArray::fromStdString(savePath)));
     });
+}
+
+void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view refusal,
+                       const LoadCommand &load)
+{
+    const std::string savePath = QFile::encodeName(path).toStdString();
+    if (savedata::ListBackups(BackupFolder(), savePath).empty()) {
+        ShowMessage(MessageIcon::Error, refusal);
+        return;
+    }
+    const QString offer = QString::fromUtf8(savedata::msg::OfferHistory.data(),
+                                            qsizetype(savedata::msg::OfferHistory.size()));
+    if (AskYesNo(refusal, offer, MessageIcon::Error))
+        ShowHistory(parent, savePath, load);
 }

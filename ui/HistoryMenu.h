@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QAbstractButton;
 class QString;
@@ -28,3 +29,8 @@ std::filesystem::path BackupFolder();
 // loaded. Once a version has been put back, load is given the save's path to load it again.
 using LoadCommand = std::function<void(const QString &path)>;
 void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand &load);
+
+// A load of path was refused with refusal: says so, and when backups of that file exist, offers
+// its history, so that a damaged save can be put back.
+void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view refusal,
+                       const LoadCommand &load);

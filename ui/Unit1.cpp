@@ -199,7 +199,8 @@ void TForm1::LoadFile(const QString &path)
         savedata::ReadBlocks(Image, QFile::encodeName(path).toStdString());
     if (!loaded) {
         // The editor keeps naming the file whose data it still holds.
-        ShowMessage(MessageIcon::Error, loaded.message);
+        ReportRefusedLoad(this, path, loaded.message,
+                          [this](const QString &file) { LoadFile(file); });
         return;
     }
     setWindowTitle(Utf8(savedata::msg::Caption) + QStringLiteral(" - ") +

@@ -131,6 +131,8 @@ private slots:
     void restoreThatFailsIsShownAndKeepsTheFile();
     void folderButtonOpensTheBackupsFolder();
     void keyboardAsInTheEditDialogs();
+    void refusedLoadOffersTheHistoryOfThatFile_data();
+    void refusedLoadOffersTheHistoryOfThatFile();
 
 private:
     QString Write(const QString &name, const TestSave &save) const;
@@ -432,6 +434,46 @@ void HistoryDialogTest::keyboardAsInTheEditDialogs()
     }));
     QVERIFY(closedByEscape);
     QCOMPARE(ReadAll(path), versions[2]);
+}
+
+void HistoryDialogTest::refusedLoadOffersTheHistoryOfThatFile_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("はい") << true;
+    QTest::newRow("いいえ") << false;
+}
+
+void HistoryDialogTest::refusedLoadOffersTheHistoryOfThatFile()
+{
+    QFETCH(bool, accepted);
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    editor.Load(Write("save.002", StandardSave()));
+    QVERIFY(QFile::resize(path, 100));
+    recorder->answer = accepted;
+    // Both questions are answered alike: open the history, then put its newest version back.
+    NextModal modal([](QDialog *dialog) { Press(dialog, "Button1"); });
+    editor.Load(path);
+
+    QCOMPARE(modal.ran(), accepted);
+    QVERIFY(!recorder->askedQuestions.isEmpty());
+    const ShownMessage refusal = recorder->askedQuestions.first();
+    QCOMPARE(refusal.icon, MessageIcon::Error);
+    QCOMPARE(refusal.text, QStringLiteral("ファイルの読み込みに失敗しました。"));
+    QVERIFY(refusal.informative.contains("履歴を開いて"));
+    if (accepted) {
+        QCOMPARE(recorder->questions.last(), RestoreQuestion);
+        QCOMPARE(ReadAll(path), versions[1]);
+        QCOMPARE(editor.form()->windowTitle(),
+                 QStringLiteral("ZO･MAR for Windows Editor - save.001"));
+        QCOMPARE(Rows(editor.warlords()).first().at(3), QStringLiteral("6000"));
+    } else {
+        QCOMPARE(recorder->questions.size(), 1);
+        QCOMPARE(ReadAll(path).size(), 100);
+        QCOMPARE(editor.form()->windowTitle(),
+                 QStringLiteral("ZO･MAR for Windows Editor - save.002"));
+    }
 }
 
 QTEST_MAIN(HistoryDialogTest)
