@@ -8,11 +8,13 @@
 #include "Restore.h"
 #include "SaveFile.h"
 #include "SaveFileBuilder.h"
+#include "SteerableFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 
 using namespace savedata;
@@ -404,6 +406,43 @@ TEST_F(HistoryRestore, RefusalsWriteNothing)
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(ReadFile(save), now);
         EXPECT_EQ(History().size(), 2u);
+    }
+}
+
+const char *Name(FileOp op)
+{
+    static constexpr const char *names[] = {"open",  "stat", "seek", "read",
+                                            "write", "sync", "close"};
+    return names[static_cast<int>(op)];
+}
+
+// Every call of the file layer fails once, in turn. A restore either reports success and the
+// file is the version, or reports the failure and the file as it was is still there: the file
+// itself or its newest copy.
+TEST_F(HistoryRestore, AFailureAtAnyStepIsReportedAndLosesNothing)
+{
+    for (const FileOp op : {FileOp::Open, FileOp::Stat, FileOp::Seek, FileOp::Read, FileOp::Write,
+                            FileOp::Sync, FileOp::Close}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(std::string(Name(op)) + " #" + std::to_string(nth));
+            Overwrite(now);
+            SteerableFiles files;
+            files.FailAt(op, nth, EIO);
+            const RestoreResult result =
+                RestoreVersion(save.string(), first.string(), policy, files);
+            const Bytes after = ReadFile(save);
+            if (result) {
+                EXPECT_EQ(after, older);
+            } else {
+                EXPECT_TRUE(after == now || ReadFile(History().front()) == now);
+                EXPECT_FALSE(result.message.empty());
+            }
+            EXPECT_EQ(Inode(), inode);
+            if (files.Calls(op) < nth) { // this many calls were never made
+                EXPECT_TRUE(result);
+                break;
+            }
+        }
     }
 }
 
