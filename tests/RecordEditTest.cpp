@@ -1,7 +1,7 @@
 // Which bytes each edit field shows and writes, checked against the whole image.
 
 #include "RecordEdit.h"
-#include "SaveFileBuilder.h"
+#include "SaveBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AllocWork(image));
-        FillImage(image, SaveFileBuilder(21).bytes());
+        FillImage(image, SaveBuilder(21).bytes());
         before = Flat();
     }
 

@@ -2,7 +2,7 @@
 
 #include "SaveCommand.h"
 #include "Messages.h"
-#include "SaveFileBuilder.h"
+#include "SaveBuilder.h"
 #include "SteerableFiles.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@ TEST(SaveCommand, BeforeAnyLoadDoesNothingAtAll)
 
 TEST(SaveCommand, WritesTheFieldsAndConfirms)
 {
-    ScratchDir dir;
-    const Bytes original = SaveFileBuilder(31).Treasury(5).bytes();
+    TempFolder dir;
+    const Bytes original = SaveBuilder(31).Treasury(5).bytes();
     const auto path = dir.Write("save.001", original);
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
@@ -46,8 +46,8 @@ TEST(SaveCommand, WritesTheFieldsAndConfirms)
 
 TEST(SaveCommand, FieldsReachTheImageEvenWhenTheWriteFails)
 {
-    ScratchDir dir;
-    const auto path = dir.Write("save.001", SaveFileBuilder(32).bytes());
+    TempFolder dir;
+    const auto path = dir.Write("save.001", SaveBuilder(32).bytes());
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
     ASSERT_TRUE(ReadBlocks(image, path.string()));
@@ -65,8 +65,8 @@ TEST(SaveCommand, FieldsReachTheImageEvenWhenTheWriteFails)
 
 TEST(SaveCommand, NegativeTreasuryIsWrittenBackAsZero)
 {
-    ScratchDir dir;
-    const auto path = dir.Write("save.001", SaveFileBuilder(33).Treasury(-12).bytes());
+    TempFolder dir;
+    const auto path = dir.Write("save.001", SaveBuilder(33).Treasury(-12).bytes());
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
     ASSERT_TRUE(ReadBlocks(image, path.string()));

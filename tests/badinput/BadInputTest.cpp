@@ -4,7 +4,7 @@
 
 #include "Hazards.h"
 
-#include "../ui/TestSave.h"
+#include "TestSave.h"
 #include "../ui/UiDriver.h"
 
 #include <FileDialog.h>

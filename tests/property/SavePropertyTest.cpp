@@ -5,7 +5,7 @@
 // replays just that case.
 
 #include "RandomSteps.h"
-#include "SaveFileBuilder.h"
+#include "SaveBuilder.h"
 #include "SaveModel.h"
 
 #include "Backup.h"
@@ -66,7 +66,7 @@ std::set<fs::path> FilesIn(const fs::path &folder)
 
 struct Case
 {
-    testing_support::ScratchDir dir;
+    testing_support::TempFolder dir;
     fs::path path;
     SaveImage image;
     TreasuryFleetFields shown;
