@@ -1,7 +1,7 @@
 // "書込" as a whole: when it touches the file, and what it reports.
 
 #include "SaveCommand.h"
-#include "Messages.h"
+#include "MessageTexts.h"
 #include "SaveBuilder.h"
 #include "SteerableFiles.h"
 
@@ -35,7 +35,7 @@ TEST(SaveCommand, WritesTheFieldsAndConfirms)
 
     const SaveResult result = SaveCommand(image, {70000, {1, 2, 3, 4, 5, 6}});
     EXPECT_EQ(result.outcome, SaveOutcome::Written);
-    EXPECT_EQ(result.message, msg::Written);
+    EXPECT_EQ(result.message, texts::Written);
     const Bytes after = ReadFile(path);
     EXPECT_EQ(Bytes(after.begin() + 19364, after.begin() + 19368), (Bytes{0x70, 0x11, 0x01, 0x00}));
     EXPECT_EQ(Bytes(after.begin() + 17185, after.begin() + 17191), (Bytes{1, 2, 3, 4, 5, 6}));
@@ -58,7 +58,7 @@ TEST(SaveCommand, FieldsReachTheImageEvenWhenTheWriteFails)
     const TreasuryFleetFields fields{42, {9, 8, 7, 6, 5, 4}};
     const SaveResult result = SaveCommand(image, fields, files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.message, msg::OpenFailed);
+    EXPECT_EQ(result.message, texts::OpenFailed);
     EXPECT_EQ(ReadTreasuryFleetFields(image), fields);
     EXPECT_EQ(ReadFile(path), before);
 }

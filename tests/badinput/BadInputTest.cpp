@@ -4,8 +4,9 @@
 
 #include "Hazards.h"
 
-#include "TestSave.h"
 #include "../ui/UiDriver.h"
+#include "MessageTexts.h"
+#include "TestSave.h"
 
 #include <FileDialog.h>
 
@@ -21,13 +22,14 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("ZO･MAR for Windows Editor");
-const QString OpenFailed = QStringLiteral("ファイルのオープンに失敗しました。");
-const QString ReadFailed = QStringLiteral("ファイルの読み込みに失敗しました。");
-const QString WriteFailed = QStringLiteral("ファイルの書き込みに失敗しました。");
-const QString Written = QStringLiteral("設定値をファイルに書き込みました。");
-const QString BackupFailed =
-    QStringLiteral("バックアップを作成できなかったため、ファイルには書き込みませんでした。");
+namespace texts = testing_support::texts;
+
+const QString Caption = Text(texts::Caption);
+const QString OpenFailed = Text(texts::OpenFailed);
+const QString ReadFailed = Text(texts::ReadFailed);
+const QString WriteFailed = Text(texts::WriteFailed);
+const QString Written = Text(texts::Written);
+const QString BackupFailed = Text(texts::BackupFailed);
 
 // A load or a refusal of one must come back at once; a FIFO read would never come back.
 constexpr qint64 PromptMs = 5000;

@@ -19,16 +19,6 @@ QByteArray Cp932(const QString &text)
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 
-QString Text(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-QString QtPath(const std::filesystem::path &path)
-{
-    return QFile::decodeName(path.c_str());
-}
-
 TestSave::TestSave(std::uint32_t seed, int size) : builder_(seed, std::size_t(size)) {}
 
 TestSave &TestSave::PutName(int offset, int width, const QByteArray &cp932)

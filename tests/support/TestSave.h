@@ -2,6 +2,7 @@
 // Save files for the window tests, in Qt's terms: names as QString, bytes as QByteArray. The
 // bytes are placed by SaveBuilder, at the offsets of SaveLayout.h.
 
+#include "QtText.h"
 #include "SaveBuilder.h"
 
 #include <QByteArray>
@@ -10,8 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <string_view>
 
 inline constexpr int WarlordAt(int index)
 {
@@ -26,10 +25,6 @@ inline constexpr int FleetAt = int(testing_support::FleetAt);
 
 // Name bytes in code page 932.
 QByteArray Cp932(const QString &text);
-// A UTF-8 text of the test side (MessageTexts.h) as Qt shows it.
-QString Text(std::string_view utf8);
-// A path of a TempFolder as Qt names it.
-QString QtPath(const std::filesystem::path &path);
 
 struct Warlord
 {

@@ -1,6 +1,7 @@
 // Form1 as a player drives it: start-up, load, rosters of every house, save and quit. Bytes
 // are checked in the files the tests write.
 
+#include "MessageTexts.h"
 #include "TestSave.h"
 #include "UiDriver.h"
 
@@ -28,11 +29,13 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("ZO･MAR for Windows Editor");
-const QString OpenFailed = QStringLiteral("ファイルのオープンに失敗しました。");
-const QString ReadFailed = QStringLiteral("ファイルの読み込みに失敗しました。");
-const QString WriteFailed = QStringLiteral("ファイルの書き込みに失敗しました。");
-const QString Written = QStringLiteral("設定値をファイルに書き込みました。");
+namespace texts = testing_support::texts;
+
+const QString Caption = Text(texts::Caption);
+const QString OpenFailed = Text(texts::OpenFailed);
+const QString ReadFailed = Text(texts::ReadFailed);
+const QString WriteFailed = Text(texts::WriteFailed);
+const QString Written = Text(texts::Written);
 
 QByteArray Int32Le(qint32 value)
 {
@@ -389,7 +392,7 @@ void MainWindowTest::allocationFailureEndsWithStatus1()
     QCOMPARE(calls, failingArea);
     calls = 0;
     QCOMPARE(RunEditor(allocate), 1);
-    const ShownMessage failed{MessageIcon::Error, QStringLiteral("作業領域の確保に失敗しました。")};
+    const ShownMessage failed{MessageIcon::Error, Text(texts::AllocFailed)};
     QCOMPARE(recorder->messages, (QList<ShownMessage>{failed, failed}));
 }
 
@@ -903,8 +906,7 @@ void MainWindowTest::saveOverAFileChangedSinceLoadAsksFirst()
 
     recorder->answer = overwrite;
     editor.Save();
-    QCOMPARE(recorder->questions,
-             QStringList{QStringLiteral("ファイルが読込後に変更されています。上書きしますか？")});
+    QCOMPARE(recorder->questions, QStringList{Text(texts::ChangedSinceLoad)});
     const QByteArray after = ReadAll(path);
     if (overwrite) {
         QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
@@ -954,9 +956,7 @@ void MainWindowTest::backupThatCannotBeMadeStopsTheSave()
 
     QCOMPARE(recorder->messages.size(), 1);
     QCOMPARE(recorder->messages.first().icon, MessageIcon::Error);
-    QCOMPARE(
-        recorder->messages.first().text,
-        QStringLiteral("バックアップを作成できなかったため、ファイルには書き込みませんでした。"));
+    QCOMPARE(recorder->messages.first().text, Text(texts::BackupFailed));
     QCOMPARE(ReadAll(path), before);
 }
 

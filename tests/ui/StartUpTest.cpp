@@ -2,6 +2,8 @@
 // desktop's language, the windows built in their font from the start, the desktop entry's
 // name. The slots run in order: the first one before anything has been set up.
 
+#include "MessageTexts.h"
+#include "QtText.h"
 #include "UiDriver.h"
 
 #include <Application.h>
@@ -29,7 +31,9 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("ZO･MAR for Windows Editor");
+namespace texts = testing_support::texts;
+
+const QString Caption = Text(texts::Caption);
 const QString AppId = QStringLiteral("io.github.zomar_editor.ZomarEditor");
 
 bool QtJapaneseInstalled()
@@ -205,9 +209,9 @@ void StartUpTest::messageBoxesSpeakJapanese()
             Qt::LeftButton);
     });
     if (question) {
-        QCOMPARE(AskYesNo("ファイルが読込後に変更されています。上書きしますか？"), yes);
+        QCOMPARE(AskYesNo(texts::ChangedSinceLoad), yes);
     } else {
-        ShowMessage(MessageIcon::Information, QStringLiteral("設定値をファイルに書き込みました。"));
+        ShowMessage(MessageIcon::Information, texts::Written);
     }
     QVERIFY(modal.ran());
     QCOMPARE(shown, buttons);
