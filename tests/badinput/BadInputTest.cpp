@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -115,7 +114,7 @@ private:
     QString Path(const QString &name) const { return dir->filePath(name); }
     QString MakeBadInput(const QString &kind) const;
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QtTempFolder> dir;
     std::unique_ptr<MessageRecorder> recorder;
 };
 
@@ -126,8 +125,7 @@ void BadInputTest::initTestCase()
 
 void BadInputTest::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
+    dir = std::make_unique<QtTempFolder>();
     // Lets an unprivileged user reach the files (the read-only case drops to one).
     QFile::setPermissions(dir->path(),
                           QFile::permissions(dir->path()) | QFile::ExeOther | QFile::ReadOther);

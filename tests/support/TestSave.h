@@ -2,7 +2,7 @@
 // Save files for the window tests, in Qt's terms: names as QString, bytes as QByteArray. The
 // bytes are placed by SaveBuilder, at the offsets of SaveLayout.h.
 
-#include "QtText.h"
+#include "QtSupport.h"
 #include "SaveBuilder.h"
 
 #include <QByteArray>

@@ -20,7 +20,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -87,7 +86,7 @@ struct Drag
 {
     QMimeData data;
     Qt::DropActions actions;
-    Drag(const QTemporaryDir &dir, const QStringList &addresses, const QString &text,
+    Drag(const QtTempFolder &dir, const QStringList &addresses, const QString &text,
          Qt::DropActions allowed)
         : actions(allowed)
     {
@@ -188,7 +187,7 @@ private slots:
 
 private:
     QString Write(const QString &name, const TestSave &save) const;
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QtTempFolder> dir;
     std::unique_ptr<MessageRecorder> recorder;
 };
 
@@ -199,7 +198,7 @@ void MainWindowTest::initTestCase()
 
 void MainWindowTest::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
+    dir = std::make_unique<QtTempFolder>();
     recorder = std::make_unique<MessageRecorder>();
 }
 

@@ -23,7 +23,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -78,7 +77,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 1;
     }
-    QTemporaryDir scratch;
+    QtTempFolder scratch;
     const QString save = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                   : StandardSave().WriteTo(scratch.filePath("save.001"));
 

@@ -3,7 +3,7 @@
 // name. The slots run in order: the first one before anything has been set up.
 
 #include "MessageTexts.h"
-#include "QtText.h"
+#include "QtSupport.h"
 #include "UiDriver.h"
 
 #include <Application.h>
@@ -22,7 +22,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -100,7 +99,7 @@ private slots:
     void fieldMenuSpeaksJapanese();
 
 private:
-    QTemporaryDir config;
+    QtTempFolder config;
 };
 
 void StartUpTest::initTestCase()
@@ -113,7 +112,7 @@ void StartUpTest::initTestCase()
 void StartUpTest::withoutQtTranslationsTheEditorStartsInEnglish()
 {
     MessageRecorder recorder;
-    QTemporaryDir empty;
+    QtTempFolder empty;
     SetUpApplication(empty.path());
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
     EditorSession editor;
