@@ -69,7 +69,7 @@ TEST(Roster, WarlordRowScalesToUnits)
     SaveBuilder file;
     const Bytes name = {0x90, 0x44, 0x93, 0x63, 0x90, 0x4D, 0x92,
                         0xB7, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46};
-    file.Warlord(5, 7, name).At(5 * 22 + 15, {0}).At(5 * 22 + 19, {255, 1, 255});
+    file.Warlord(5, 7, name).At(WarlordAt(5) + 15, {0}).At(WarlordAt(5) + 19, {255, 1, 255});
     const auto rows = BusyoList(ImageOf(file.bytes()), 7);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (RosterRow{"5", "織田信長ABCDEF", "0", "25500", "100", "2550"}));
@@ -79,7 +79,7 @@ TEST(Roster, WarlordRowScalesToUnits)
 TEST(Roster, StrongholdRowScalesToUnitsAndShowsFirstCopies)
 {
     SaveBuilder file;
-    const std::size_t at = 2244 + 9 * 178;
+    const std::size_t at = StrongholdAt(9);
     file.Stronghold(9, 7, {0x00, 0x41});
     file.At(at + 163, {1, 2, 3, 4, 5, 255, 255});
     file.At(at + 170, {90, 91, 92}); // second copies are the dialog's, not the roster's

@@ -37,10 +37,12 @@ TEST(SaveCommand, WritesTheFieldsAndConfirms)
     EXPECT_EQ(result.outcome, SaveOutcome::Written);
     EXPECT_EQ(result.message, texts::Written);
     const Bytes after = ReadFile(path);
-    EXPECT_EQ(Bytes(after.begin() + 19364, after.begin() + 19368), (Bytes{0x70, 0x11, 0x01, 0x00}));
-    EXPECT_EQ(Bytes(after.begin() + 17185, after.begin() + 17191), (Bytes{1, 2, 3, 4, 5, 6}));
+    const auto treasury = after.begin() + TreasuryAt, fleet = after.begin() + FleetAt;
+    EXPECT_EQ(Bytes(treasury, treasury + TreasuryLength), (Bytes{0x70, 0x11, 0x01, 0x00}));
+    EXPECT_EQ(Bytes(fleet, fleet + FleetLength), (Bytes{1, 2, 3, 4, 5, 6}));
     for (std::size_t offset : DiffOffsets(original, after))
-        EXPECT_TRUE((offset >= 19364 && offset < 19368) || (offset >= 17185 && offset < 17191))
+        EXPECT_TRUE((offset >= TreasuryAt && offset < SmallestSave) ||
+                    (offset >= FleetAt && offset < FleetAt + FleetLength))
             << offset;
 }
 
@@ -72,7 +74,7 @@ TEST(SaveCommand, NegativeTreasuryIsWrittenBackAsZero)
     ASSERT_TRUE(ReadBlocks(image, path.string()));
     ASSERT_EQ(SaveCommand(image, ReadTreasuryFleetFields(image)).outcome, SaveOutcome::Written);
     const Bytes after = ReadFile(path);
-    EXPECT_EQ(Bytes(after.begin() + 19364, after.begin() + 19368), Bytes(4, 0));
+    EXPECT_EQ(Bytes(after.begin() + TreasuryAt, after.begin() + SmallestSave), Bytes(4, 0));
 }
 
 } // namespace

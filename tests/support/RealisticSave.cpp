@@ -64,7 +64,7 @@ Bytes RealisticSave(std::uint32_t seed)
     }
     // A plausible, positive treasury.
     const std::uint32_t treasury = 123456;
-    for (std::size_t b = 0; b < TreasurySize; ++b)
+    for (std::size_t b = 0; b < TreasuryLength; ++b)
         save[TreasuryAt + b] = static_cast<std::uint8_t>(treasury >> (8 * b));
     return save;
 }

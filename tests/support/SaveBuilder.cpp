@@ -96,15 +96,15 @@ Bytes Cp932(std::string_view utf8)
 
 void FillImage(savedata::SaveImage &image, const Bytes &file)
 {
-    std::copy_n(file.begin(), BlockASize, image.BlockA().begin());
-    std::copy_n(file.begin() + StrongholdBase, BlockBSize, image.BlockB().begin());
-    std::copy_n(file.begin() + TreasuryAt, TreasurySize, image.Treasury().begin());
-    std::copy_n(file.begin() + FleetAt, FleetSize, image.Fleet().begin());
+    std::copy_n(file.begin(), BlockALength, image.BlockA().begin());
+    std::copy_n(file.begin() + StrongholdBase, BlockBLength, image.BlockB().begin());
+    std::copy_n(file.begin() + TreasuryAt, TreasuryLength, image.Treasury().begin());
+    std::copy_n(file.begin() + FleetAt, FleetLength, image.Fleet().begin());
 }
 
 Bytes WorkAreas(const savedata::SaveImage &image)
 {
-    Bytes all(BlockASize + BlockBSize + TreasurySize + FleetSize);
+    Bytes all(BlockALength + BlockBLength + TreasuryLength + FleetLength);
     auto out = std::copy(image.BlockA().begin(), image.BlockA().end(), all.begin());
     out = std::copy(image.BlockB().begin(), image.BlockB().end(), out);
     out = std::copy(image.Treasury().begin(), image.Treasury().end(), out);

@@ -24,10 +24,10 @@ inline constexpr std::size_t StrongholdValuesAt = 163;
 // The second strength, garrison and food: three bytes from here.
 inline constexpr std::size_t StrongholdCopiesAt = 170;
 
-inline constexpr std::size_t BlockASize = 2244, BlockBSize = 14952;
-inline constexpr std::size_t TreasuryAt = 19364, TreasurySize = 4;
-inline constexpr std::size_t FleetAt = 17185, FleetSize = 6; // inside Block B's slot 83
-inline constexpr std::size_t SmallestSave = 19368;           // the treasury's last byte is 19367
+inline constexpr std::size_t BlockALength = 2244, BlockBLength = 14952;
+inline constexpr std::size_t TreasuryAt = 19364, TreasuryLength = 4;
+inline constexpr std::size_t FleetAt = 17185, FleetLength = 6; // inside Block B's slot 83
+inline constexpr std::size_t SmallestSave = 19368;             // the treasury's last byte is 19367
 
 inline constexpr std::uint8_t HouseCount = 22, OdaHouse = 7;
 // A faction byte no roster lists.
