@@ -305,7 +305,7 @@ void BadInputTest::fileChangedBetweenLoadAndSave()
     else if (change == "truncate")
         QVERIFY(QFile::resize(path, 100));
     else if (change == "cut")
-        QVERIFY(QFile::resize(path, 19368));
+        QVERIFY(QFile::resize(path, qint64(testing_support::SmallestSave)));
     else
         TestSave(99).WriteTo(path);
     const FolderState before = StateOf(dir->path());

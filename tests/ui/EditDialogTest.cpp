@@ -311,7 +311,7 @@ void EditDialogTest::strongholdActions()
         QCOMPARE(Rows(editor->strongholds()).first(), row);
         QVERIFY(editor->strongholds()->selectedItems().isEmpty());
         for (int i = 0; i < 10; ++i)
-            expected[StrongholdAt(0) + 163 + i] = written[i];
+            expected[StrongholdAt(0) + int(testing_support::StrongholdValuesAt) + i] = written[i];
     }
     CheckSavedBytes(expected);
 }

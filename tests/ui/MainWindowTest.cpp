@@ -758,7 +758,8 @@ void MainWindowTest::ctrlOLoadsAndCtrlSSaves()
     target->setFocus();
     PressKeys(Qt::CTRL | Qt::Key_S);
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
-    QCOMPARE(Differences(before, ReadAll(path)), (QList<int>{19364, 19365, 19366}));
+    QCOMPARE(Differences(before, ReadAll(path)),
+             (QList<int>{TreasuryAt, TreasuryAt + 1, TreasuryAt + 2}));
     QCOMPARE(ReadAll(path).mid(TreasuryAt, 4), Int32Le(654321));
 
     // The keys type nothing into the focused control and leave the buttons' texts alone.
@@ -824,7 +825,8 @@ void MainWindowTest::saveWritesTreasuryAndFleetFields()
 
     const QByteArray after = ReadAll(path);
     QCOMPARE(Differences(before, after),
-             (QList<int>{17185, 17186, 17187, 17188, 17189, 17190, 19364, 19365, 19366, 19367}));
+             (QList<int>{FleetAt, FleetAt + 1, FleetAt + 2, FleetAt + 3, FleetAt + 4, FleetAt + 5,
+                         TreasuryAt, TreasuryAt + 1, TreasuryAt + 2, TreasuryAt + 3}));
     QCOMPARE(after.mid(TreasuryAt, 4), Int32Le(0x01020304));
     QCOMPARE(after.mid(FleetAt, 6), QByteArray("\x66\x67\x68\x69\x6A\xFF"));
     QCOMPARE(editor.field(7)->text(), QStringLiteral("255"));
@@ -910,7 +912,8 @@ void MainWindowTest::saveOverAFileChangedSinceLoadAsksFirst()
     if (overwrite) {
         QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
         QCOMPARE(after.mid(TreasuryAt, 4), Int32Le(4242));
-        QCOMPARE(Differences(changed, after), (QList<int>{19364, 19365, 19366}));
+        QCOMPARE(Differences(changed, after),
+                 (QList<int>{TreasuryAt, TreasuryAt + 1, TreasuryAt + 2}));
         // What the editor wrote itself is known: the next save asks nothing.
         editor.Save();
         QCOMPARE(recorder->questions.size(), 1);
