@@ -5,7 +5,6 @@
 #include "Hazards.h"
 
 #include "../ui/UiDriver.h"
-#include "MessageTexts.h"
 #include "TestSave.h"
 
 #include <FileDialog.h>
@@ -21,14 +20,7 @@
 
 namespace {
 
-namespace texts = testing_support::texts;
-
-const QString Caption = Text(texts::Caption);
-const QString OpenFailed = Text(texts::OpenFailed);
-const QString ReadFailed = Text(texts::ReadFailed);
-const QString WriteFailed = Text(texts::WriteFailed);
-const QString Written = Text(texts::Written);
-const QString BackupFailed = Text(texts::BackupFailed);
+using namespace testing_support::qtexts;
 
 // A load or a refusal of one must come back at once; a FIFO read would never come back.
 constexpr qint64 PromptMs = 5000;

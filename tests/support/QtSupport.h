@@ -1,6 +1,7 @@
 #pragma once
 // The test side's plain texts, paths and temporary folders in Qt's terms.
 
+#include "MessageTexts.h"
 #include "TempFolder.h"
 
 #include <QFile>
@@ -32,3 +33,18 @@ public:
 private:
     testing_support::TempFolder folder_;
 };
+
+// The texts of MessageTexts.h as QStrings, to compare with what a window shows.
+namespace testing_support::qtexts {
+
+inline const QString Caption = Text(texts::Caption);
+inline const QString AllocFailed = Text(texts::AllocFailed);
+inline const QString OpenFailed = Text(texts::OpenFailed);
+inline const QString ReadFailed = Text(texts::ReadFailed);
+inline const QString WriteFailed = Text(texts::WriteFailed);
+inline const QString Written = Text(texts::Written);
+inline const QString BackupFailed = Text(texts::BackupFailed);
+inline const QString VerifyFailed = Text(texts::VerifyFailed);
+inline const QString ChangedSinceLoad = Text(texts::ChangedSinceLoad);
+
+} // namespace testing_support::qtexts

@@ -1,7 +1,6 @@
 // Form1 as a player drives it: start-up, load, rosters of every house, save and quit. Bytes
 // are checked in the files the tests write.
 
-#include "MessageTexts.h"
 #include "TestSave.h"
 #include "UiDriver.h"
 
@@ -28,13 +27,7 @@
 
 namespace {
 
-namespace texts = testing_support::texts;
-
-const QString Caption = Text(texts::Caption);
-const QString OpenFailed = Text(texts::OpenFailed);
-const QString ReadFailed = Text(texts::ReadFailed);
-const QString WriteFailed = Text(texts::WriteFailed);
-const QString Written = Text(texts::Written);
+using namespace testing_support::qtexts;
 
 QByteArray Int32Le(qint32 value)
 {
@@ -391,7 +384,7 @@ void MainWindowTest::allocationFailureEndsWithStatus1()
     QCOMPARE(calls, failingArea);
     calls = 0;
     QCOMPARE(RunEditor(allocate), 1);
-    const ShownMessage failed{MessageIcon::Error, Text(texts::AllocFailed)};
+    const ShownMessage failed{MessageIcon::Error, AllocFailed};
     QCOMPARE(recorder->messages, (QList<ShownMessage>{failed, failed}));
 }
 
@@ -907,7 +900,7 @@ void MainWindowTest::saveOverAFileChangedSinceLoadAsksFirst()
 
     recorder->answer = overwrite;
     editor.Save();
-    QCOMPARE(recorder->questions, QStringList{Text(texts::ChangedSinceLoad)});
+    QCOMPARE(recorder->questions, QStringList{ChangedSinceLoad});
     const QByteArray after = ReadAll(path);
     if (overwrite) {
         QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
@@ -958,7 +951,7 @@ void MainWindowTest::backupThatCannotBeMadeStopsTheSave()
 
     QCOMPARE(recorder->messages.size(), 1);
     QCOMPARE(recorder->messages.first().icon, MessageIcon::Error);
-    QCOMPARE(recorder->messages.first().text, Text(texts::BackupFailed));
+    QCOMPARE(recorder->messages.first().text, BackupFailed);
     QCOMPARE(ReadAll(path), before);
 }
 

@@ -2,7 +2,6 @@
 // desktop's language, the windows built in their font from the start, the desktop entry's
 // name. The slots run in order: the first one before anything has been set up.
 
-#include "MessageTexts.h"
 #include "QtSupport.h"
 #include "UiDriver.h"
 
@@ -31,8 +30,7 @@
 namespace {
 
 namespace texts = testing_support::texts;
-
-const QString Caption = Text(texts::Caption);
+using testing_support::qtexts::Caption;
 const QString AppId = QStringLiteral("io.github.zomar_editor.ZomarEditor");
 
 bool QtJapaneseInstalled()
