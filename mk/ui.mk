@@ -7,10 +7,13 @@ DEMO_PREFIX := $(abspath $(BUILD))/demo-prefix
 run: build
 	$(EDITOR)
 
+DEMO_SAVES  := $(BUILD)/tests/support/make_demo_saves
+
 # A Wine prefix with the game's registry entry and three saves of invented data. It is made
-# once, so edits survive the next `make demo`; delete it for fresh saves.
-$(DEMO_PREFIX)/system.reg: tools/make-demo-saves.sh
-	tools/make-demo-saves.sh "$(DEMO_PREFIX)"
+# once, so edits survive the next `make demo` (a rebuilt generator does not remake it);
+# delete it for fresh saves.
+$(DEMO_PREFIX)/system.reg: | build
+	$(DEMO_SAVES) "$(DEMO_PREFIX)"
 
 demo: build $(DEMO_PREFIX)/system.reg
 	WINEPREFIX="$(DEMO_PREFIX)" $(EDITOR)

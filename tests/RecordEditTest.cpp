@@ -1,7 +1,7 @@
 // Which bytes each edit field shows and writes, checked against the whole image.
 
 #include "RecordEdit.h"
-#include "SaveFileBuilder.h"
+#include "SaveBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AllocWork(image));
-        FillImage(image, SaveFileBuilder(21).bytes());
+        FillImage(image, SaveBuilder(21).bytes());
         before = Flat();
     }
 
     Bytes Flat() const { return WorkAreas(image); }
-
-    // Flat offset of a byte of Block B.
-    static std::size_t B(std::size_t offset) { return 2244 + offset; }
 
     SaveImage image;
     Bytes before;
@@ -34,7 +31,7 @@ protected:
 
 TEST_F(Edits, WarlordFieldsMapToTheirBytes)
 {
-    const std::size_t rec = 22 * 37;
+    const std::size_t rec = WarlordAt(37); // flat offsets of Block A are file offsets
     ApplyBusyoFields(image, 37, {201, 202, 203, 204});
     const Bytes after = Flat();
     EXPECT_EQ(DiffOffsets(before, after),
@@ -46,7 +43,7 @@ TEST_F(Edits, WarlordFieldsMapToTheirBytes)
 
 TEST_F(Edits, StrongholdFieldsWriteBothCopies)
 {
-    const std::size_t rec = B(178 * 61);
+    const std::size_t rec = StrongholdAt(61); // so are those of Block B
     ApplyKyotenFields(image, 61, {101, 102, 103, 104, 105, 106, 107});
     const Bytes after = Flat();
     // field: bytes written
@@ -68,7 +65,7 @@ TEST_F(Edits, StrongholdFieldsWriteBothCopies)
 
 TEST_F(Edits, StrongholdDialogShowsSecondCopies)
 {
-    const std::size_t rec = 178 * 4;
+    const std::size_t rec = StrongholdSize * 4;
     image.BlockB()[rec + 163] = 10;
     image.BlockB()[rec + 170] = 20;
     image.BlockB()[rec + 164] = 11;
@@ -108,7 +105,7 @@ TEST_F(Edits, TreasuryAndFleetMapToTheirAreasOnly)
 {
     ApplyTreasuryFleetFields(image, {0x01020304, {1, 2, 3, 4, 5, 6}});
     const Bytes after = Flat();
-    const std::size_t t = 2244 + 14952, f = t + 4;
+    const std::size_t t = BlockALength + BlockBLength, f = t + TreasuryLength;
     EXPECT_EQ(
         DiffOffsets(before, after).size(),
         DiffOffsets(Bytes(before.begin() + t, before.end()), Bytes(after.begin() + t, after.end()))
@@ -166,12 +163,13 @@ TEST(RecordNames, DialogsShowTheNameField)
     ASSERT_TRUE(AllocWork(image));
     const Bytes warlord = {0x90, 0x44, 0x93, 0x63, 0x90, 0x4D, 0x92,
                            0xB7, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46};
-    std::copy(warlord.begin(), warlord.end(), image.BlockA().begin() + 22 * 2);
-    image.BlockA()[22 * 2 + 14] = 0x41; // the faction byte is not part of the name
+    std::copy(warlord.begin(), warlord.end(), image.BlockA().begin() + WarlordSize * 2);
+    image.BlockA()[WarlordSize * 2 + WarlordHouse] =
+        0x41; // the faction byte is not part of the name
     EXPECT_EQ(BusyoName(image, 2), "織田信長ABCDEF");
     const Bytes stronghold = {0x88, 0xC0, 0x8F, 0xE9, 0x41, 0x42, 0x43, 0x44};
-    std::copy(stronghold.begin(), stronghold.end(), image.BlockB().begin() + 178 * 3);
-    image.BlockB()[178 * 3 + 8] = 0x41;
+    std::copy(stronghold.begin(), stronghold.end(), image.BlockB().begin() + StrongholdSize * 3);
+    image.BlockB()[StrongholdSize * 3 + StrongholdNameWidth] = 0x41;
     EXPECT_EQ(KyotenName(image, 3), "安城ABCD");
 }
 

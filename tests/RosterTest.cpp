@@ -1,7 +1,7 @@
 // The roster rows of a house, built from an image in memory.
 
 #include "Roster.h"
-#include "SaveFileBuilder.h"
+#include "SaveBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::vector<std::string> Indexes(const std::vector<RosterRow> &rows)
 
 TEST(Roster, ListsTheHouseInRecordOrder)
 {
-    SaveFileBuilder file;
+    SaveBuilder file;
     file.Warlord(40, 7).Warlord(3, 7).Warlord(101, 7).Warlord(4, 8);
     file.Stronghold(61, 7).Stronghold(0, 7).Stronghold(5, 9);
     const SaveImage image = ImageOf(file.bytes());
@@ -40,7 +40,7 @@ TEST(Roster, ListsTheHouseInRecordOrder)
 
 TEST(Roster, NothingSelectedListsFactionZero)
 {
-    SaveFileBuilder file;
+    SaveBuilder file;
     file.Warlord(10, 0).Stronghold(20, 0);
     const SaveImage image = ImageOf(file.bytes());
     EXPECT_EQ(FactionCodeFromIndex(-1), 0);
@@ -51,7 +51,7 @@ TEST(Roster, NothingSelectedListsFactionZero)
 
 TEST(Roster, CodesAboveTheHousesAndSpareSlotsAreNeverListed)
 {
-    SaveFileBuilder file;
+    SaveBuilder file;
     file.Warlord(1, 23).Stronghold(2, 23);
     // Slots 62..83 of Block B are not strongholds, whatever their byte 161 says.
     for (std::size_t slot = 62; slot < 83; ++slot)
@@ -66,10 +66,10 @@ TEST(Roster, CodesAboveTheHousesAndSpareSlotsAreNeverListed)
 
 TEST(Roster, WarlordRowScalesToUnits)
 {
-    SaveFileBuilder file;
+    SaveBuilder file;
     const Bytes name = {0x90, 0x44, 0x93, 0x63, 0x90, 0x4D, 0x92,
                         0xB7, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46};
-    file.Warlord(5, 7, name).At(5 * 22 + 15, {0}).At(5 * 22 + 19, {255, 1, 255});
+    file.Warlord(5, 7, name).At(WarlordAt(5) + 15, {0}).At(WarlordAt(5) + 19, {255, 1, 255});
     const auto rows = BusyoList(ImageOf(file.bytes()), 7);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (RosterRow{"5", "織田信長ABCDEF", "0", "25500", "100", "2550"}));
@@ -78,8 +78,8 @@ TEST(Roster, WarlordRowScalesToUnits)
 
 TEST(Roster, StrongholdRowScalesToUnitsAndShowsFirstCopies)
 {
-    SaveFileBuilder file;
-    const std::size_t at = 2244 + 9 * 178;
+    SaveBuilder file;
+    const std::size_t at = StrongholdAt(9);
     file.Stronghold(9, 7, {0x00, 0x41});
     file.At(at + 163, {1, 2, 3, 4, 5, 255, 255});
     file.At(at + 170, {90, 91, 92}); // second copies are the dialog's, not the roster's

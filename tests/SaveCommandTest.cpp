@@ -1,8 +1,8 @@
 // "書込" as a whole: when it touches the file, and what it reports.
 
 #include "SaveCommand.h"
-#include "Messages.h"
-#include "SaveFileBuilder.h"
+#include "MessageTexts.h"
+#include "SaveBuilder.h"
 #include "SteerableFiles.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@ TEST(SaveCommand, BeforeAnyLoadDoesNothingAtAll)
 
 TEST(SaveCommand, WritesTheFieldsAndConfirms)
 {
-    ScratchDir dir;
-    const Bytes original = SaveFileBuilder(31).Treasury(5).bytes();
+    TempFolder dir;
+    const Bytes original = SaveBuilder(31).Treasury(5).bytes();
     const auto path = dir.Write("save.001", original);
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
@@ -35,19 +35,21 @@ TEST(SaveCommand, WritesTheFieldsAndConfirms)
 
     const SaveResult result = SaveCommand(image, {70000, {1, 2, 3, 4, 5, 6}});
     EXPECT_EQ(result.outcome, SaveOutcome::Written);
-    EXPECT_EQ(result.message, msg::Written);
+    EXPECT_EQ(result.message, texts::Written);
     const Bytes after = ReadFile(path);
-    EXPECT_EQ(Bytes(after.begin() + 19364, after.begin() + 19368), (Bytes{0x70, 0x11, 0x01, 0x00}));
-    EXPECT_EQ(Bytes(after.begin() + 17185, after.begin() + 17191), (Bytes{1, 2, 3, 4, 5, 6}));
+    const auto treasury = after.begin() + TreasuryAt, fleet = after.begin() + FleetAt;
+    EXPECT_EQ(Bytes(treasury, treasury + TreasuryLength), (Bytes{0x70, 0x11, 0x01, 0x00}));
+    EXPECT_EQ(Bytes(fleet, fleet + FleetLength), (Bytes{1, 2, 3, 4, 5, 6}));
     for (std::size_t offset : DiffOffsets(original, after))
-        EXPECT_TRUE((offset >= 19364 && offset < 19368) || (offset >= 17185 && offset < 17191))
+        EXPECT_TRUE((offset >= TreasuryAt && offset < SmallestSave) ||
+                    (offset >= FleetAt && offset < FleetAt + FleetLength))
             << offset;
 }
 
 TEST(SaveCommand, FieldsReachTheImageEvenWhenTheWriteFails)
 {
-    ScratchDir dir;
-    const auto path = dir.Write("save.001", SaveFileBuilder(32).bytes());
+    TempFolder dir;
+    const auto path = dir.Write("save.001", SaveBuilder(32).bytes());
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
     ASSERT_TRUE(ReadBlocks(image, path.string()));
@@ -58,21 +60,21 @@ TEST(SaveCommand, FieldsReachTheImageEvenWhenTheWriteFails)
     const TreasuryFleetFields fields{42, {9, 8, 7, 6, 5, 4}};
     const SaveResult result = SaveCommand(image, fields, files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.message, msg::OpenFailed);
+    EXPECT_EQ(result.message, texts::OpenFailed);
     EXPECT_EQ(ReadTreasuryFleetFields(image), fields);
     EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST(SaveCommand, NegativeTreasuryIsWrittenBackAsZero)
 {
-    ScratchDir dir;
-    const auto path = dir.Write("save.001", SaveFileBuilder(33).Treasury(-12).bytes());
+    TempFolder dir;
+    const auto path = dir.Write("save.001", SaveBuilder(33).Treasury(-12).bytes());
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
     ASSERT_TRUE(ReadBlocks(image, path.string()));
     ASSERT_EQ(SaveCommand(image, ReadTreasuryFleetFields(image)).outcome, SaveOutcome::Written);
     const Bytes after = ReadFile(path);
-    EXPECT_EQ(Bytes(after.begin() + 19364, after.begin() + 19368), Bytes(4, 0));
+    EXPECT_EQ(Bytes(after.begin() + TreasuryAt, after.begin() + SmallestSave), Bytes(4, 0));
 }
 
 } // namespace

@@ -2,14 +2,14 @@
 // page cache, the roster builds, the two record applies and a save.
 
 #include "Backup.h"
+#include "RealisticSave.h"
 #include "RecordEdit.h"
 #include "Roster.h"
 #include "SaveImage.h"
-#include "SyntheticSave.h"
+#include "TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -32,8 +32,6 @@ public:
         return save;
     }
 
-    ~LoadedSave() { fs::remove_all(folder_); }
-
     savedata::SaveImage image;
     std::string path;
     fs::path backups;
@@ -42,20 +40,15 @@ public:
 private:
     LoadedSave()
     {
-        std::string pattern = (fs::temp_directory_path() / "zomar-core-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no scratch folder");
-        folder_ = pattern;
-        path = (folder_ / "save.001").string();
-        backups = folder_ / "backups";
-        const auto bytes = bench::MakeSyntheticSave();
-        bench::WriteFile(path, bytes);
-        largest = bench::LargestHouse(bytes);
+        const auto bytes = testing_support::RealisticSave();
+        path = folder_.Write("save.001", bytes).string();
+        backups = folder_.File("backups");
+        largest = testing_support::LargestHouse(bytes);
         if (!savedata::AllocWork(image) || !savedata::ReadBlocks(image, path))
             throw std::runtime_error("cannot load " + path);
     }
 
-    fs::path folder_;
+    testing_support::TempFolder folder_;
 };
 
 void Load(benchmark::State &state)

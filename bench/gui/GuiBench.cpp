@@ -1,7 +1,9 @@
 // The two actions a player waits on in the main window, timed with QBENCHMARK on the real
 // windows: a change of house rebuilding both rosters, and "読込" filling rosters and fields.
 
-#include "SyntheticSave.h"
+#include "QtSupport.h"
+#include "RealisticSave.h"
+#include "TempFolder.h"
 
 #include <FileDialog.h>
 #include <MessageBox.h>
@@ -10,7 +12,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -34,7 +35,7 @@ private:
     }
     void Load();
 
-    QTemporaryDir folder_;
+    testing_support::TempFolder folder_;
     QString savePath_;
     int largestIndex_ = 0, secondIndex_ = 0;
     std::unique_ptr<TForm1> form_;
@@ -43,11 +44,9 @@ private:
 
 void GuiBench::initTestCase()
 {
-    QVERIFY(folder_.isValid());
-    savePath_ = folder_.filePath(QStringLiteral("save.001"));
-    const auto save = bench::MakeSyntheticSave();
-    bench::WriteFile(savePath_.toStdString(), save);
-    const auto houses = bench::HousesBySize(save);
+    const auto save = testing_support::RealisticSave();
+    savePath_ = QtPath(folder_.Write("save.001", save));
+    const auto houses = testing_support::HousesBySize(save);
     largestIndex_ = houses[0] - 1;
     secondIndex_ = houses[1] - 1;
 

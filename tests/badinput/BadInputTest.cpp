@@ -4,8 +4,8 @@
 
 #include "Hazards.h"
 
-#include "../ui/TestSave.h"
 #include "../ui/UiDriver.h"
+#include "TestSave.h"
 
 #include <FileDialog.h>
 
@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -21,13 +20,7 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("ZO･MAR for Windows Editor");
-const QString OpenFailed = QStringLiteral("ファイルのオープンに失敗しました。");
-const QString ReadFailed = QStringLiteral("ファイルの読み込みに失敗しました。");
-const QString WriteFailed = QStringLiteral("ファイルの書き込みに失敗しました。");
-const QString Written = QStringLiteral("設定値をファイルに書き込みました。");
-const QString BackupFailed =
-    QStringLiteral("バックアップを作成できなかったため、ファイルには書き込みませんでした。");
+using namespace testing_support::qtexts;
 
 // A load or a refusal of one must come back at once; a FIFO read would never come back.
 constexpr qint64 PromptMs = 5000;
@@ -113,7 +106,7 @@ private:
     QString Path(const QString &name) const { return dir->filePath(name); }
     QString MakeBadInput(const QString &kind) const;
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QtTempFolder> dir;
     std::unique_ptr<MessageRecorder> recorder;
 };
 
@@ -124,8 +117,7 @@ void BadInputTest::initTestCase()
 
 void BadInputTest::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
+    dir = std::make_unique<QtTempFolder>();
     // Lets an unprivileged user reach the files (the read-only case drops to one).
     QFile::setPermissions(dir->path(),
                           QFile::permissions(dir->path()) | QFile::ExeOther | QFile::ReadOther);
@@ -305,7 +297,7 @@ void BadInputTest::fileChangedBetweenLoadAndSave()
     else if (change == "truncate")
         QVERIFY(QFile::resize(path, 100));
     else if (change == "cut")
-        QVERIFY(QFile::resize(path, 19368));
+        QVERIFY(QFile::resize(path, qint64(testing_support::SmallestSave)));
     else
         TestSave(99).WriteTo(path);
     const FolderState before = StateOf(dir->path());

@@ -1,10 +1,11 @@
 #pragma once
 // An independent picture of what each edit and each save does to a save file, kept with the
-// file format's byte numbers written out (not the core's constants), so that a wrong offset
-// in the core shows.
+// file format's byte numbers written out (SaveLayout.h, not the core's constants), so that a
+// wrong offset in the core shows.
 
 #include "RecordEdit.h"
 #include "SaveImage.h"
+#include "SaveLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -15,14 +16,19 @@ namespace save_model {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::size_t MinSize = 19368; // the Treasury's last byte is 19367
-inline constexpr std::size_t BlockBAt = 2244, TreasuryAt = 19364;
-inline constexpr std::size_t FleetAt = 17185; // inside Block B's slot 83
+inline constexpr std::size_t MinSize = testing_support::SmallestSave;
+inline constexpr std::size_t BlockBAt = testing_support::StrongholdBase;
+using testing_support::FleetAt;
+using testing_support::TreasuryAt;
 
-inline constexpr std::size_t WarlordCount = 102, WarlordSize = 22;
-inline constexpr std::size_t WarlordNameWidth = 14, WarlordHouse = 14;
-inline constexpr std::size_t StrongholdCount = 62, StrongholdSize = 178;
-inline constexpr std::size_t StrongholdNameWidth = 8, StrongholdHouse = 161;
+using testing_support::StrongholdCount;
+using testing_support::StrongholdHouse;
+using testing_support::StrongholdNameWidth;
+using testing_support::StrongholdSize;
+using testing_support::WarlordCount;
+using testing_support::WarlordHouse;
+using testing_support::WarlordNameWidth;
+using testing_support::WarlordSize;
 
 inline constexpr std::array<int, 4> WarlordPreset = {10, 60, 60, 60};
 inline constexpr std::array<int, 7> StrongholdPreset = {60, 60, 60, 60, 80, 13, 80};
@@ -32,10 +38,10 @@ inline constexpr savedata::TreasuryFleetFields TreasuryFleetPresetValues = {
 // The four work areas a load fills.
 struct WorkAreas
 {
-    std::array<std::uint8_t, 2244> a{};  // file 0..2243
-    std::array<std::uint8_t, 14952> b{}; // file 2244..17195
-    std::array<std::uint8_t, 4> t{};     // file 19364..19367
-    std::array<std::uint8_t, 6> f{};     // file 17185..17190, inside b's slot 83
+    std::array<std::uint8_t, testing_support::BlockALength> a{};   // file 0..2243
+    std::array<std::uint8_t, testing_support::BlockBLength> b{};   // file 2244..17195
+    std::array<std::uint8_t, testing_support::TreasuryLength> t{}; // file 19364..19367
+    std::array<std::uint8_t, testing_support::FleetLength> f{};    // file 17185..17190, in b
 
     static WorkAreas FromFile(const Bytes &file); // file.size() >= MinSize
     static WorkAreas Of(const savedata::SaveImage &image);

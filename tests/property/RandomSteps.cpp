@@ -82,7 +82,8 @@ std::vector<Step> RandomSteps(std::mt19937_64 &random)
             FieldValues(random, step, 4);
             [[fallthrough]];
         case Action::WarlordPresetOk:
-            step.index = std::uniform_int_distribution<std::size_t>(0, 101)(random);
+            step.index =
+                std::uniform_int_distribution<std::size_t>(0, save_model::WarlordCount - 1)(random);
             break;
         case Action::StrongholdOk:
         case Action::StrongholdCancel:
@@ -90,7 +91,8 @@ std::vector<Step> RandomSteps(std::mt19937_64 &random)
             [[fallthrough]];
         case Action::StrongholdPresetOk:
         case Action::StrongholdUnchangedOk:
-            step.index = std::uniform_int_distribution<std::size_t>(0, 61)(random);
+            step.index = std::uniform_int_distribution<std::size_t>(0, save_model::StrongholdCount -
+                                                                           1)(random);
             break;
         case Action::Treasury:
             step.values[0] = TreasuryValue(random);

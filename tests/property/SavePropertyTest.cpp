@@ -5,7 +5,7 @@
 // replays just that case.
 
 #include "RandomSteps.h"
-#include "SaveFileBuilder.h"
+#include "SaveBuilder.h"
 #include "SaveModel.h"
 
 #include "Backup.h"
@@ -35,7 +35,8 @@ std::uint64_t EnvNumber(const char *name, std::uint64_t fallback)
 // Any content at all, of any size from the smallest save to 64 KiB.
 Bytes RandomSave(std::mt19937_64 &random)
 {
-    Bytes file(std::uniform_int_distribution<std::size_t>(19368, 65536)(random));
+    Bytes file(
+        std::uniform_int_distribution<std::size_t>(testing_support::SmallestSave, 65536)(random));
     std::uniform_int_distribution<int> byte(0, 255);
     for (auto &b : file)
         b = static_cast<std::uint8_t>(byte(random));
@@ -66,7 +67,7 @@ std::set<fs::path> FilesIn(const fs::path &folder)
 
 struct Case
 {
-    testing_support::ScratchDir dir;
+    testing_support::TempFolder dir;
     fs::path path;
     SaveImage image;
     TreasuryFleetFields shown;

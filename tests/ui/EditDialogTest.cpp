@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -127,7 +126,7 @@ private slots:
 private:
     void Open(QTreeWidget *list, int row, std::function<void(QDialog *)> action);
     void CheckSavedBytes(const ByteMap &expected);
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QtTempFolder> dir;
     std::unique_ptr<MessageRecorder> recorder;
     std::unique_ptr<EditorSession> editor;
     QString path;
@@ -141,7 +140,7 @@ void EditDialogTest::initTestCase()
 
 void EditDialogTest::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
+    dir = std::make_unique<QtTempFolder>();
     recorder = std::make_unique<MessageRecorder>();
     path = StandardSave().WriteTo(dir->filePath("save.001"));
     before = ReadAll(path);
@@ -312,7 +311,7 @@ void EditDialogTest::strongholdActions()
         QCOMPARE(Rows(editor->strongholds()).first(), row);
         QVERIFY(editor->strongholds()->selectedItems().isEmpty());
         for (int i = 0; i < 10; ++i)
-            expected[StrongholdAt(0) + 163 + i] = written[i];
+            expected[StrongholdAt(0) + int(testing_support::StrongholdValuesAt) + i] = written[i];
     }
     CheckSavedBytes(expected);
 }

@@ -19,7 +19,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -28,11 +27,7 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("ZO･MAR for Windows Editor");
-const QString OpenFailed = QStringLiteral("ファイルのオープンに失敗しました。");
-const QString ReadFailed = QStringLiteral("ファイルの読み込みに失敗しました。");
-const QString WriteFailed = QStringLiteral("ファイルの書き込みに失敗しました。");
-const QString Written = QStringLiteral("設定値をファイルに書き込みました。");
+using namespace testing_support::qtexts;
 
 QByteArray Int32Le(qint32 value)
 {
@@ -84,7 +79,7 @@ struct Drag
 {
     QMimeData data;
     Qt::DropActions actions;
-    Drag(const QTemporaryDir &dir, const QStringList &addresses, const QString &text,
+    Drag(const QtTempFolder &dir, const QStringList &addresses, const QString &text,
          Qt::DropActions allowed)
         : actions(allowed)
     {
@@ -185,7 +180,7 @@ private slots:
 
 private:
     QString Write(const QString &name, const TestSave &save) const;
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QtTempFolder> dir;
     std::unique_ptr<MessageRecorder> recorder;
 };
 
@@ -196,7 +191,7 @@ void MainWindowTest::initTestCase()
 
 void MainWindowTest::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
+    dir = std::make_unique<QtTempFolder>();
     recorder = std::make_unique<MessageRecorder>();
 }
 
@@ -389,7 +384,7 @@ void MainWindowTest::allocationFailureEndsWithStatus1()
     QCOMPARE(calls, failingArea);
     calls = 0;
     QCOMPARE(RunEditor(allocate), 1);
-    const ShownMessage failed{MessageIcon::Error, QStringLiteral("作業領域の確保に失敗しました。")};
+    const ShownMessage failed{MessageIcon::Error, AllocFailed};
     QCOMPARE(recorder->messages, (QList<ShownMessage>{failed, failed}));
 }
 
@@ -756,7 +751,8 @@ void MainWindowTest::ctrlOLoadsAndCtrlSSaves()
     target->setFocus();
     PressKeys(Qt::CTRL | Qt::Key_S);
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
-    QCOMPARE(Differences(before, ReadAll(path)), (QList<int>{19364, 19365, 19366}));
+    QCOMPARE(Differences(before, ReadAll(path)),
+             (QList<int>{TreasuryAt, TreasuryAt + 1, TreasuryAt + 2}));
     QCOMPARE(ReadAll(path).mid(TreasuryAt, 4), Int32Le(654321));
 
     // The keys type nothing into the focused control and leave the buttons' texts alone.
@@ -822,7 +818,8 @@ void MainWindowTest::saveWritesTreasuryAndFleetFields()
 
     const QByteArray after = ReadAll(path);
     QCOMPARE(Differences(before, after),
-             (QList<int>{17185, 17186, 17187, 17188, 17189, 17190, 19364, 19365, 19366, 19367}));
+             (QList<int>{FleetAt, FleetAt + 1, FleetAt + 2, FleetAt + 3, FleetAt + 4, FleetAt + 5,
+                         TreasuryAt, TreasuryAt + 1, TreasuryAt + 2, TreasuryAt + 3}));
     QCOMPARE(after.mid(TreasuryAt, 4), Int32Le(0x01020304));
     QCOMPARE(after.mid(FleetAt, 6), QByteArray("\x66\x67\x68\x69\x6A\xFF"));
     QCOMPARE(editor.field(7)->text(), QStringLiteral("255"));
@@ -903,13 +900,13 @@ void MainWindowTest::saveOverAFileChangedSinceLoadAsksFirst()
 
     recorder->answer = overwrite;
     editor.Save();
-    QCOMPARE(recorder->questions,
-             QStringList{QStringLiteral("ファイルが読込後に変更されています。上書きしますか？")});
+    QCOMPARE(recorder->questions, QStringList{ChangedSinceLoad});
     const QByteArray after = ReadAll(path);
     if (overwrite) {
         QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
         QCOMPARE(after.mid(TreasuryAt, 4), Int32Le(4242));
-        QCOMPARE(Differences(changed, after), (QList<int>{19364, 19365, 19366}));
+        QCOMPARE(Differences(changed, after),
+                 (QList<int>{TreasuryAt, TreasuryAt + 1, TreasuryAt + 2}));
         // What the editor wrote itself is known: the next save asks nothing.
         editor.Save();
         QCOMPARE(recorder->questions.size(), 1);
@@ -954,9 +951,7 @@ void MainWindowTest::backupThatCannotBeMadeStopsTheSave()
 
     QCOMPARE(recorder->messages.size(), 1);
     QCOMPARE(recorder->messages.first().icon, MessageIcon::Error);
-    QCOMPARE(
-        recorder->messages.first().text,
-        QStringLiteral("バックアップを作成できなかったため、ファイルには書き込みませんでした。"));
+    QCOMPARE(recorder->messages.first().text, BackupFailed);
     QCOMPARE(ReadAll(path), before);
 }
 

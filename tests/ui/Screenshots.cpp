@@ -26,7 +26,6 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -110,7 +109,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 1;
     }
-    QTemporaryDir scratch;
+    QtTempFolder scratch;
     const QString save = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                   : StandardSave().WriteTo(scratch.filePath("save.001"));
 

@@ -2,6 +2,7 @@
 // desktop's language, the windows built in their font from the start, the desktop entry's
 // name. The slots run in order: the first one before anything has been set up.
 
+#include "QtSupport.h"
 #include "UiDriver.h"
 
 #include <Application.h>
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -29,7 +29,8 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("ZO･MAR for Windows Editor");
+namespace texts = testing_support::texts;
+using testing_support::qtexts::Caption;
 const QString AppId = QStringLiteral("io.github.zomar_editor.ZomarEditor");
 
 bool QtJapaneseInstalled()
@@ -96,7 +97,7 @@ private slots:
     void fieldMenuSpeaksJapanese();
 
 private:
-    QTemporaryDir config;
+    QtTempFolder config;
 };
 
 void StartUpTest::initTestCase()
@@ -109,7 +110,7 @@ void StartUpTest::initTestCase()
 void StartUpTest::withoutQtTranslationsTheEditorStartsInEnglish()
 {
     MessageRecorder recorder;
-    QTemporaryDir empty;
+    QtTempFolder empty;
     SetUpApplication(empty.path());
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
     EditorSession editor;
@@ -205,9 +206,9 @@ void StartUpTest::messageBoxesSpeakJapanese()
             Qt::LeftButton);
     });
     if (question) {
-        QCOMPARE(AskYesNo("ファイルが読込後に変更されています。上書きしますか？"), yes);
+        QCOMPARE(AskYesNo(texts::ChangedSinceLoad), yes);
     } else {
-        ShowMessage(MessageIcon::Information, QStringLiteral("設定値をファイルに書き込みました。"));
+        ShowMessage(MessageIcon::Information, texts::Written);
     }
     QVERIFY(modal.ran());
     QCOMPARE(shown, buttons);

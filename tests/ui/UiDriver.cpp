@@ -1,5 +1,7 @@
 #include "UiDriver.h"
 
+#include "QtSupport.h"
+
 #include <FileDialog.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -17,9 +18,9 @@
 
 namespace {
 
-QTemporaryDir &Scratch()
+QtTempFolder &Scratch()
 {
-    static QTemporaryDir scratch;
+    static QtTempFolder scratch;
     return scratch;
 }
 

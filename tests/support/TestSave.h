@@ -1,8 +1,9 @@
 #pragma once
 // Save files for the window tests, in Qt's terms: names as QString, bytes as QByteArray. The
-// bytes are placed by the core tests' SaveFileBuilder, from the file format's own offsets.
+// bytes are placed by SaveBuilder, at the offsets of SaveLayout.h.
 
-#include "SaveFileBuilder.h"
+#include "QtSupport.h"
+#include "SaveBuilder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,12 +14,11 @@
 
 inline constexpr int WarlordAt(int index)
 {
-    return int(testing_support::WarlordBase + testing_support::WarlordSize * std::size_t(index));
+    return int(testing_support::WarlordAt(std::size_t(index)));
 }
 inline constexpr int StrongholdAt(int index)
 {
-    return int(testing_support::StrongholdBase +
-               testing_support::StrongholdSize * std::size_t(index));
+    return int(testing_support::StrongholdAt(std::size_t(index)));
 }
 inline constexpr int TreasuryAt = int(testing_support::TreasuryAt);
 inline constexpr int FleetAt = int(testing_support::FleetAt);
@@ -46,6 +46,7 @@ class TestSave
 public:
     // Every record starts in no house (faction byte 200), so only placed ones are listed.
     explicit TestSave(std::uint32_t seed = 1, int size = 20480);
+    explicit TestSave(testing_support::SaveBuilder builder) : builder_(std::move(builder)) {}
 
     TestSave &Put(int index, const Warlord &warlord);
     TestSave &Put(int index, const Stronghold &stronghold);
@@ -53,17 +54,17 @@ public:
     TestSave &Treasury(std::int32_t value);
     TestSave &Fleet(const std::array<std::uint8_t, 6> &ships);
     // For anything else, such as a faction byte beyond the strongholds.
-    testing_support::SaveFileBuilder &builder() { return builder_; }
+    testing_support::SaveBuilder &builder() { return builder_; }
     QByteArray bytes() const;
 
     // Writes the save as a new file and returns its path.
     QString WriteTo(const QString &path) const;
 
 private:
-    testing_support::SaveFileBuilder builder_;
+    testing_support::SaveBuilder builder_;
 };
 
-// The save most tests load; see TestSave.cpp for what it holds.
+// testing_support::StandardSave (StandardSave.cpp says what it holds).
 TestSave StandardSave();
 
 QByteArray ReadAll(const QString &path);

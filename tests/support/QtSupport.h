@@ -1,0 +1,50 @@
+#pragma once
+// The test side's plain texts, paths and temporary folders in Qt's terms.
+
+#include "MessageTexts.h"
+#include "TempFolder.h"
+
+#include <QFile>
+#include <QString>
+
+#include <filesystem>
+#include <string_view>
+
+// A UTF-8 text of the test side (MessageTexts.h) as Qt shows it.
+inline QString Text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// A path of a TempFolder as Qt names it.
+inline QString QtPath(const std::filesystem::path &path)
+{
+    return QFile::decodeName(path.c_str());
+}
+
+// A TempFolder that answers in QStrings, with the calls of QTemporaryDir.
+class QtTempFolder
+{
+public:
+    QString path() const { return QtPath(folder_.path()); }
+    QString filePath(const QString &name) const { return path() + u'/' + name; }
+    const testing_support::TempFolder &folder() const { return folder_; }
+
+private:
+    testing_support::TempFolder folder_;
+};
+
+// The texts of MessageTexts.h as QStrings, to compare with what a window shows.
+namespace testing_support::qtexts {
+
+inline const QString Caption = Text(texts::Caption);
+inline const QString AllocFailed = Text(texts::AllocFailed);
+inline const QString OpenFailed = Text(texts::OpenFailed);
+inline const QString ReadFailed = Text(texts::ReadFailed);
+inline const QString WriteFailed = Text(texts::WriteFailed);
+inline const QString Written = Text(texts::Written);
+inline const QString BackupFailed = Text(texts::BackupFailed);
+inline const QString VerifyFailed = Text(texts::VerifyFailed);
+inline const QString ChangedSinceLoad = Text(texts::ChangedSinceLoad);
+
+} // namespace testing_support::qtexts

@@ -1,0 +1,89 @@
+#include "TestSave.h"
+
+#include "StandardSave.h"
+
+#include <QFile>
+
+namespace {
+
+testing_support::Bytes AsBytes(const QByteArray &bytes)
+{
+    return testing_support::Bytes(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+QByteArray Cp932(const QString &text)
+{
+    const testing_support::Bytes bytes = testing_support::Cp932(text.toStdString());
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+TestSave::TestSave(std::uint32_t seed, int size) : builder_(seed, std::size_t(size)) {}
+
+TestSave &TestSave::PutName(int offset, int width, const QByteArray &cp932)
+{
+    builder_.Name(std::size_t(offset), std::size_t(width), AsBytes(cp932));
+    return *this;
+}
+
+TestSave &TestSave::Put(int index, const Warlord &warlord)
+{
+    const auto i = std::size_t(index);
+    builder_.Warlord(i, warlord.faction).WarlordValues(i, warlord.values);
+    return PutName(WarlordAt(index), int(testing_support::WarlordNameWidth), Cp932(warlord.name));
+}
+
+TestSave &TestSave::Put(int index, const Stronghold &stronghold)
+{
+    const auto i = std::size_t(index);
+    builder_.Stronghold(i, stronghold.faction)
+        .StrongholdValues(i, stronghold.values, stronghold.copies);
+    return PutName(StrongholdAt(index), int(testing_support::StrongholdNameWidth),
+                   Cp932(stronghold.name));
+}
+
+TestSave &TestSave::Treasury(std::int32_t value)
+{
+    builder_.Treasury(value);
+    return *this;
+}
+
+TestSave &TestSave::Fleet(const std::array<std::uint8_t, 6> &ships)
+{
+    builder_.Fleet(ships);
+    return *this;
+}
+
+QByteArray TestSave::bytes() const
+{
+    const testing_support::Bytes &all = builder_.bytes();
+    return QByteArray(reinterpret_cast<const char *>(all.data()), qsizetype(all.size()));
+}
+
+QString TestSave::WriteTo(const QString &path) const
+{
+    testing_support::WriteFile(QFile::encodeName(path).toStdString(), builder_.bytes());
+    return path;
+}
+
+TestSave StandardSave()
+{
+    return TestSave(testing_support::StandardSave());
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QList<int> Differences(const QByteArray &before, const QByteArray &after)
+{
+    QList<int> offsets;
+    for (const std::size_t offset : testing_support::DiffOffsets(AsBytes(before), AsBytes(after)))
+        offsets << int(offset);
+    return offsets;
+}
