@@ -4,10 +4,11 @@
 #include "History.h"
 #include "Backup.h"
 #include "HistoryDiff.h"
+#include "MessageTexts.h"
 #include "Messages.h"
 #include "Restore.h"
+#include "SaveBuilder.h"
 #include "SaveFile.h"
-#include "SaveFileBuilder.h"
 #include "SteerableFiles.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +57,10 @@ protected:
                   std::uint32_t seed = 1)
     {
         fs::create_directories(dir.path() / folder);
-        return dir.Write(folder + "/" + name, SaveFileBuilder(seed, size).bytes());
+        return dir.Write(folder + "/" + name, SaveBuilder(seed, size).bytes());
     }
 
-    ScratchDir dir;
+    TempFolder dir;
     fs::path backups = dir.path() / "backups";
 };
 
@@ -137,7 +138,7 @@ TEST_F(HistoryListing, FilesTheEditorDidNotMakeAreLeftOut)
 
 TEST(HistoryRead, ReadsShortFilesWholeAndNoFifo)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const fs::path shortFile = dir.Write("short", {1, 2, 3});
     const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -151,14 +152,16 @@ TEST(HistoryRead, ReadsShortFilesWholeAndNoFifo)
 }
 
 // The save the difference tests start from: named records, so that lines carry names.
+constexpr std::size_t Sakai = WarlordAt(3), Nameless = WarlordAt(5);
+constexpr std::size_t Azuchi = StrongholdAt(2), NamelessCastle = StrongholdAt(4);
 const Bytes SakaiName = {0x8D, 0xE2, 0x88, 0xE4, 0x8A, 0xA8, 0x89, 0xF0, 0x97, 0x52}; // 坂井勘解由
 const Bytes AzuchiName = {0x88, 0xC0, 0x93, 0x79, 0x8F, 0xE9};                        // 安土城
 
 Bytes BaseSave(std::size_t size = 20000)
 {
-    SaveFileBuilder save(7, size);
-    save.Warlord(3, 7, SakaiName).Warlord(5, 7, {0x00});
-    save.Stronghold(2, 7, AzuchiName).Stronghold(4, 7, {0x00});
+    SaveBuilder save(7, size);
+    save.Warlord(3, 7, Cp932("坂井勘解由")).Warlord(5, 7, {0x00});
+    save.Stronghold(2, 7, Cp932("安土城")).Stronghold(4, 7, {0x00});
     return save.bytes();
 }
 
@@ -192,43 +195,44 @@ TEST_P(HistoryDifference, OneByteChangedIsNamedInTheDialogsWords)
     EXPECT_EQ(SummaryLine(difference), change.summary);
 }
 
-// Warlord 3 starts at byte 66, stronghold 2 at 2244 + 356 = 2600.
 INSTANTIATE_TEST_SUITE_P(
     EachField, HistoryDifference,
     ::testing::Values(
-        ByteChange{"warlord house", 66 + 14, 7, 8, {"坂井勘解由　勢力 織田家 → 武田家"}, "武将 1"},
-        ByteChange{"house out of range", 66 + 14, 0, 23, {"坂井勘解由　勢力 0 → 23"}, "武将 1"},
-        ByteChange{"combat", 66 + 15, 9, 10, {"坂井勘解由　戦闘能力 9 → 10"}, "武将 1"},
-        ByteChange{"troops", 66 + 19, 235, 255, {"坂井勘解由　兵数 235 → 255"}, "武将 1"},
-        ByteChange{"guns", 66 + 20, 0, 60, {"坂井勘解由　鉄砲数 0 → 60"}, "武将 1"},
-        ByteChange{"cannons", 66 + 21, 60, 1, {"坂井勘解由　大筒数 60 → 1"}, "武将 1"},
-        ByteChange{"nameless warlord", 110 + 19, 1, 2, {"武将 5　兵数 1 → 2"}, "武将 1"},
         ByteChange{
-            "stronghold house", 2600 + 161, 7, 22, {"安土城　勢力 織田家 → 島津家"}, "拠点 1"},
-        ByteChange{"strength copy", 2600 + 170, 1, 2, {"安土城　城強度 1 → 2"}, "拠点 1"},
-        ByteChange{"garrison copy", 2600 + 171, 3, 4, {"安土城　城守兵数 3 → 4"}, "拠点 1"},
-        ByteChange{"stronghold guns", 2600 + 165, 5, 6, {"安土城　鉄砲数 5 → 6"}, "拠点 1"},
-        ByteChange{"food copy", 2600 + 172, 7, 8, {"安土城　兵糧 7 → 8"}, "拠点 1"},
-        ByteChange{"koku", 2600 + 167, 9, 80, {"安土城　石高 9 → 80"}, "拠点 1"},
-        ByteChange{"income", 2600 + 168, 255, 13, {"安土城　年収 255 → 13"}, "拠点 1"},
-        ByteChange{"population", 2600 + 169, 0, 80, {"安土城　人口 0 → 80"}, "拠点 1"},
-        ByteChange{"nameless stronghold", 2956 + 167, 1, 2, {"拠点 4　石高 1 → 2"}, "拠点 1"},
-        ByteChange{"fleet 0", 17185, 2, 20, {"コウラギ　木船/鉄砲 2 → 20"}, "軍船"},
-        ByteChange{"fleet 1", 17186, 2, 20, {"コウラギ　鉄船/鉄砲 2 → 20"}, "軍船"},
-        ByteChange{"fleet 2", 17187, 2, 20, {"コウラギ　鉄船/大筒 2 → 20"}, "軍船"},
-        ByteChange{"fleet 3", 17188, 2, 20, {"ヒヅメロ　木船/鉄砲 2 → 20"}, "軍船"},
-        ByteChange{"fleet 4", 17189, 2, 20, {"ヒヅメロ　鉄船/鉄砲 2 → 20"}, "軍船"},
-        ByteChange{"fleet 5", 17190, 2, 20, {"ヒヅメロ　鉄船/大筒 2 → 20"}, "軍船"},
+            "warlord house", Sakai + 14, 7, 8, {"坂井勘解由　勢力 織田家 → 武田家"}, "武将 1"},
+        ByteChange{"house out of range", Sakai + 14, 0, 23, {"坂井勘解由　勢力 0 → 23"}, "武将 1"},
+        ByteChange{"combat", Sakai + 15, 9, 10, {"坂井勘解由　戦闘能力 9 → 10"}, "武将 1"},
+        ByteChange{"troops", Sakai + 19, 235, 255, {"坂井勘解由　兵数 235 → 255"}, "武将 1"},
+        ByteChange{"guns", Sakai + 20, 0, 60, {"坂井勘解由　鉄砲数 0 → 60"}, "武将 1"},
+        ByteChange{"cannons", Sakai + 21, 60, 1, {"坂井勘解由　大筒数 60 → 1"}, "武将 1"},
+        ByteChange{"nameless warlord", Nameless + 19, 1, 2, {"武将 5　兵数 1 → 2"}, "武将 1"},
+        ByteChange{
+            "stronghold house", Azuchi + 161, 7, 22, {"安土城　勢力 織田家 → 島津家"}, "拠点 1"},
+        ByteChange{"strength copy", Azuchi + 170, 1, 2, {"安土城　城強度 1 → 2"}, "拠点 1"},
+        ByteChange{"garrison copy", Azuchi + 171, 3, 4, {"安土城　城守兵数 3 → 4"}, "拠点 1"},
+        ByteChange{"stronghold guns", Azuchi + 165, 5, 6, {"安土城　鉄砲数 5 → 6"}, "拠点 1"},
+        ByteChange{"food copy", Azuchi + 172, 7, 8, {"安土城　兵糧 7 → 8"}, "拠点 1"},
+        ByteChange{"koku", Azuchi + 167, 9, 80, {"安土城　石高 9 → 80"}, "拠点 1"},
+        ByteChange{"income", Azuchi + 168, 255, 13, {"安土城　年収 255 → 13"}, "拠点 1"},
+        ByteChange{"population", Azuchi + 169, 0, 80, {"安土城　人口 0 → 80"}, "拠点 1"},
+        ByteChange{
+            "nameless stronghold", NamelessCastle + 167, 1, 2, {"拠点 4　石高 1 → 2"}, "拠点 1"},
+        ByteChange{"fleet 0", FleetAt, 2, 20, {"コウラギ　木船/鉄砲 2 → 20"}, "軍船"},
+        ByteChange{"fleet 1", FleetAt + 1, 2, 20, {"コウラギ　鉄船/鉄砲 2 → 20"}, "軍船"},
+        ByteChange{"fleet 2", FleetAt + 2, 2, 20, {"コウラギ　鉄船/大筒 2 → 20"}, "軍船"},
+        ByteChange{"fleet 3", FleetAt + 3, 2, 20, {"ヒヅメロ　木船/鉄砲 2 → 20"}, "軍船"},
+        ByteChange{"fleet 4", FleetAt + 4, 2, 20, {"ヒヅメロ　鉄船/鉄砲 2 → 20"}, "軍船"},
+        ByteChange{"fleet 5", FleetAt + 5, 2, 20, {"ヒヅメロ　鉄船/大筒 2 → 20"}, "軍船"},
         // Bytes the dialogs do not show: counted, never listed.
-        ByteChange{"strength first copy", 2600 + 163, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"garrison first copy", 2600 + 164, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"food first copy", 2600 + 166, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"warlord name", 66, 0x8D, 0x41, {}, "その他 1 バイト"},
-        ByteChange{"warlord unknown", 66 + 17, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"stronghold unknown", 2600 + 100, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"slot 62", 2244 + 62 * 178 + 167, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"behind block B", 17196, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"behind treasury", 19368, 1, 2, {}, "その他 1 バイト"}),
+        ByteChange{"strength first copy", Azuchi + 163, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"garrison first copy", Azuchi + 164, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"food first copy", Azuchi + 166, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"warlord name", Sakai, 0x8D, 0x41, {}, "その他 1 バイト"},
+        ByteChange{"warlord unknown", Sakai + 17, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"stronghold unknown", Azuchi + 100, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"slot 62", StrongholdAt(62) + 167, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"behind block B", StrongholdBase + BlockBLength, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"behind treasury", SmallestSave, 1, 2, {}, "その他 1 バイト"}),
     [](const auto &param) {
         std::string name = param.param.what;
         for (char &c : name)
@@ -241,7 +245,7 @@ TEST(HistoryDifferences, TreasuryIsOneSignedNumber)
     Bytes version = BaseSave(), now = BaseSave();
     const auto put = [](Bytes &file, std::uint32_t value) {
         for (std::size_t i = 0; i < 4; ++i)
-            file[19364 + i] = std::uint8_t(value >> (8 * i));
+            file[TreasuryAt + i] = std::uint8_t(value >> (8 * i));
     };
     put(version, 900000);
     put(now, 0xFFFFFFFB); // -5
@@ -254,13 +258,13 @@ TEST(HistoryDifferences, TreasuryIsOneSignedNumber)
 TEST(HistoryDifferences, SeveralChangesInFileOrderWithTheirSummary)
 {
     Bytes version = BaseSave(), now = BaseSave();
-    now[66 + 15] ^= 1;  // 坂井勘解由 戦闘能力
-    now[66 + 21] ^= 1;  // and 大筒数: still one warlord
-    now[110 + 20] ^= 1; // warlord 5
-    now[2600 + 170] ^= 1;
-    now[2600 + 163] ^= 1; // its first copy: other
-    now[17190] ^= 1;
-    now[19367] ^= 1;
+    now[Sakai + 15] ^= 1;    // 坂井勘解由 戦闘能力
+    now[Sakai + 21] ^= 1;    // and 大筒数: still one warlord
+    now[Nameless + 20] ^= 1; // warlord 5
+    now[Azuchi + 170] ^= 1;
+    now[Azuchi + 163] ^= 1; // its first copy: other
+    now[FleetAt + 5] ^= 1;
+    now[TreasuryAt + 3] ^= 1;
     now[19999] ^= 1;
     now[500] ^= 1;
 
@@ -292,7 +296,7 @@ TEST(HistoryDifferences, SameContentAndSizeDifferences)
 
     // A save cut short: the fields it no longer holds are not compared.
     Bytes cut(base.begin(), base.begin() + 100);
-    cut[66 + 19] ^= 1;
+    cut[Sakai + 19] ^= 1;
     const VersionDifference damaged = Compare(base, cut);
     EXPECT_EQ(damaged.fields.size(), 1u);
     EXPECT_EQ(SummaryLine(damaged), "武将 1 / サイズ");
@@ -310,11 +314,11 @@ protected:
     void SetUp() override
     {
         older = BaseSave(20480);
-        older[66 + 19] = 235;
+        older[Sakai + 19] = 235;
         save = dir.Write("save.001", older);
         first = BackUp(save, policy.folder, Moment(0));
         now = BaseSave(20000);
-        now[66 + 19] = 255;
+        now[Sakai + 19] = 255;
         Overwrite(now);
         second = BackUp(save, policy.folder, Moment(1));
         inode = Inode();
@@ -342,7 +346,7 @@ protected:
         return Paths(ListBackups(policy.folder, save.string()));
     }
 
-    ScratchDir dir;
+    TempFolder dir;
     BackupPolicy policy{dir.path() / "backups", 2};
     Bytes older, now;
     fs::path save, first, second;
@@ -353,7 +357,7 @@ TEST_F(HistoryRestore, PutsTheVersionBackByteForByteInPlaceAndKeepsEveryBackup)
 {
     const RestoreResult restored = RestoreVersion(save.string(), first.string(), policy);
     ASSERT_TRUE(restored) << restored.message;
-    EXPECT_EQ(restored.message, msg::Restored);
+    EXPECT_EQ(restored.message, texts::Restored);
     EXPECT_EQ(ReadFile(save), older); // 480 bytes longer than the file was
     EXPECT_EQ(Inode(), inode);
     // The file as it was is one more version; with room for two, none was pruned.
@@ -380,7 +384,7 @@ TEST_F(HistoryRestore, PutsBackASaveThatWasCutShort)
 
 TEST_F(HistoryRestore, RefusalsWriteNothing)
 {
-    const fs::path shortCopy = dir.Write("short.bak", Bytes(19367, 1));
+    const fs::path shortCopy = dir.Write("short.bak", Bytes(SmallestSave - 1, 1));
     const fs::path fifo = dir.path() / "fifo.bak";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path blocked = dir.Write("not-a-folder", {1});
@@ -391,12 +395,12 @@ TEST_F(HistoryRestore, RefusalsWriteNothing)
         std::string_view message;
     };
     const std::vector<Case> cases = {
-        {"version too short to be a save", save, shortCopy, policy.folder, msg::VersionNotASave},
-        {"version gone", save, dir.path() / "gone.bak", policy.folder, msg::VersionNotASave},
-        {"version not a file", save, fifo, policy.folder, msg::VersionNotASave},
-        {"save gone", dir.path() / "save.002", first, policy.folder, msg::OpenFailed},
-        {"save a folder", dir.path(), first, policy.folder, msg::OpenFailed},
-        {"no backup of the file now", save, first, blocked / "backups", msg::BackupFailed},
+        {"version too short to be a save", save, shortCopy, policy.folder, texts::VersionNotASave},
+        {"version gone", save, dir.path() / "gone.bak", policy.folder, texts::VersionNotASave},
+        {"version not a file", save, fifo, policy.folder, texts::VersionNotASave},
+        {"save gone", dir.path() / "save.002", first, policy.folder, texts::OpenFailed},
+        {"save a folder", dir.path(), first, policy.folder, texts::OpenFailed},
+        {"no backup of the file now", save, first, blocked / "backups", texts::BackupFailed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

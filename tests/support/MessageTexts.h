@@ -20,3 +20,17 @@ inline constexpr std::string_view ChangedSinceLoad =
     "ファイルが読込後に変更されています。上書きしますか？";
 
 } // namespace testing_support::texts
+
+// 履歴 and putting a version back.
+namespace testing_support::texts {
+
+inline constexpr std::string_view NothingToShow =
+    "表示する履歴がありません。先にファイルを読み込んでください。";
+inline constexpr std::string_view RestoreQuestion =
+    "選んだ版に戻しますか？エディタで書き込んでいない変更は破棄されます。";
+inline constexpr std::string_view Restored = "選んだ版に戻しました。";
+inline constexpr std::string_view VersionNotASave =
+    "選んだ版はセーブファイルとして読み込めないため、戻せません。";
+inline constexpr std::string_view FolderNotOpened = "バックアップのフォルダを開けませんでした。";
+
+} // namespace testing_support::texts

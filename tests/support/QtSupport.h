@@ -48,3 +48,13 @@ inline const QString VerifyFailed = Text(texts::VerifyFailed);
 inline const QString ChangedSinceLoad = Text(texts::ChangedSinceLoad);
 
 } // namespace testing_support::qtexts
+
+namespace testing_support::qtexts {
+
+inline const QString NothingToShow = Text(texts::NothingToShow);
+inline const QString RestoreQuestion = Text(texts::RestoreQuestion);
+inline const QString Restored = Text(texts::Restored);
+inline const QString VersionNotASave = Text(texts::VersionNotASave);
+inline const QString FolderNotOpened = Text(texts::FolderNotOpened);
+
+} // namespace testing_support::qtexts

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,13 +27,9 @@
 
 #include <sys/stat.h>
 
-namespace {
+using namespace testing_support::qtexts;
 
-const QString Restored = QStringLiteral("選んだ版に戻しました。");
-const QString RestoreQuestion =
-    QStringLiteral("選んだ版に戻しますか？エディタで書き込んでいない変更は破棄されます。");
-const QString NothingToShow =
-    QStringLiteral("表示する履歴がありません。先にファイルを読み込んでください。");
+namespace {
 
 QString BackupsFolder()
 {
@@ -142,7 +137,7 @@ private:
     // Runs action in 履歴 opened by Ctrl+H.
     bool InHistory(EditorSession &editor, const std::function<void(QDialog *)> &action);
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QtTempFolder> dir;
     std::unique_ptr<MessageRecorder> recorder;
 };
 
@@ -153,7 +148,7 @@ void HistoryDialogTest::initTestCase()
 
 void HistoryDialogTest::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
+    dir = std::make_unique<QtTempFolder>();
     recorder = std::make_unique<MessageRecorder>();
 }
 
@@ -332,7 +327,7 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     QCOMPARE(Inode(path), inode);
     // The file as it was became one more version.
     QCOMPARE(QDir(BackupsFolder()).entryList(QDir::Files).size(), backups + 1);
-    QCOMPARE(editor.form()->windowTitle(), QStringLiteral("ZO･MAR for Windows Editor - save.001"));
+    QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
     QCOMPARE(Rows(editor.warlords()).first(),
              (QStringList{"0", "髙山一郎", "80", "5000", "2000", "50"}));
     QCOMPARE(editor.fieldValues(), (QList<int>{123456, 1, 2, 3, 4, 5, 6}));
@@ -382,11 +377,7 @@ void HistoryDialogTest::restoreThatFailsIsShownAndKeepsTheFile()
         Press(dialog, "Button1");
         QVERIFY(dialog->isVisible());
     }));
-    QCOMPARE(
-        recorder->messages,
-        (QList<ShownMessage>{
-            {MessageIcon::Error,
-             QStringLiteral("選んだ版はセーブファイルとして読み込めないため、戻せません。")}}));
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Error, VersionNotASave}}));
     QCOMPARE(ReadAll(path), versions[2]);
     QCOMPARE(editor.fieldValues().first(), 1000);
 }
@@ -409,8 +400,7 @@ void HistoryDialogTest::folderButtonOpensTheBackupsFolder()
     opens = false;
     QVERIFY(InHistory(editor, [](QDialog *dialog) { Press(dialog, "Button2"); }));
     QCOMPARE(recorder->messages.size(), 1);
-    QCOMPARE(recorder->messages.first().text,
-             QStringLiteral("バックアップのフォルダを開けませんでした。"));
+    QCOMPARE(recorder->messages.first().text, FolderNotOpened);
     QCOMPARE(recorder->messages.first().informative, BackupsFolder());
 }
 
@@ -460,19 +450,17 @@ void HistoryDialogTest::refusedLoadOffersTheHistoryOfThatFile()
     QVERIFY(!recorder->askedQuestions.isEmpty());
     const ShownMessage refusal = recorder->askedQuestions.first();
     QCOMPARE(refusal.icon, MessageIcon::Error);
-    QCOMPARE(refusal.text, QStringLiteral("ファイルの読み込みに失敗しました。"));
+    QCOMPARE(refusal.text, ReadFailed);
     QVERIFY(refusal.informative.contains("履歴を開いて"));
     if (accepted) {
         QCOMPARE(recorder->questions.last(), RestoreQuestion);
         QCOMPARE(ReadAll(path), versions[1]);
-        QCOMPARE(editor.form()->windowTitle(),
-                 QStringLiteral("ZO･MAR for Windows Editor - save.001"));
+        QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
         QCOMPARE(Rows(editor.warlords()).first().at(3), QStringLiteral("6000"));
     } else {
         QCOMPARE(recorder->questions.size(), 1);
         QCOMPARE(ReadAll(path).size(), 100);
-        QCOMPARE(editor.form()->windowTitle(),
-                 QStringLiteral("ZO･MAR for Windows Editor - save.002"));
+        QCOMPARE(editor.form()->windowTitle(), Caption + " - save.002");
     }
 }
 
