@@ -11,6 +11,7 @@
 #include "WindowFrame.h"
 
 #include <Backup.h>
+#include <LoadProblem.h>
 #include <Messages.h>
 #include <Roster.h>
 #include <SaveCommand.h>
@@ -61,6 +62,13 @@ QString DroppedFile(const QDropEvent &event)
         return {};
     const QString path = urls.first().toLocalFile();
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+// The informative line under a refused load: the file's name and why, from the file system.
+QString WhyNotLoaded(const QString &path)
+{
+    return Utf8(savedata::DescribeLoadProblem(
+        path.toStdString(), savedata::ExaminePath(QFile::encodeName(path).toStdString())));
 }
 
 void TakeDrop(QDropEvent *event)
@@ -192,7 +200,7 @@ void TForm1::LoadFile(const QString &path)
         savedata::ReadBlocks(Image, QFile::encodeName(path).toStdString());
     if (!loaded) {
         // The editor keeps naming the file whose data it still holds.
-        ShowMessage(MessageIcon::Error, loaded.message);
+        ShowMessage(MessageIcon::Error, loaded.message, WhyNotLoaded(path));
         return;
     }
     setWindowTitle(Utf8(savedata::msg::Caption) + QStringLiteral(" - ") +
@@ -200,6 +208,11 @@ void TForm1::LoadFile(const QString &path)
     BusyoList();
     KyotenList();
     ShowTreasuryFleet(savedata::ReadTreasuryFleetFields(Image));
+}
+
+void TForm1::LoadAtStart(const QString &path)
+{
+    RunHandler([this, &path] { LoadFile(path); });
 }
 
 void TForm1::Button3Click()
@@ -296,7 +309,7 @@ savedata::TreasuryFleetFields TForm1::TakeTreasuryFleet()
     return taken;
 }
 
-int RunEditor(const savedata::WorkAllocator &allocate)
+int RunEditor(const QString &startFile, const savedata::WorkAllocator &allocate)
 {
     SetUpApplication();
     try {
@@ -304,9 +317,17 @@ int RunEditor(const savedata::WorkAllocator &allocate)
         if (!form1)
             return 1;
         form1->show();
+        // The save named on the command line, once the window is there to report on it.
+        if (!startFile.isEmpty())
+            form1->LoadAtStart(startFile);
         QApplication::exec();
     } catch (const std::exception &error) {
         ShowMessage(MessageIcon::Error, QString::fromUtf8(error.what()));
     }
     return 0;
+}
+
+int RunEditor(const savedata::WorkAllocator &allocate)
+{
+    return RunEditor(QString(), allocate);
 }
