@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "FieldLabels.h"
 #include "FileDialog.h"
 #include "Handler.h"
 #include "MessageBox.h"
@@ -84,6 +85,7 @@ TForm1::TForm1()
 {
     setupUi(this);
     FixMainWindowFrame(this);
+    DescribeFields(this);
     for (std::string_view house : savedata::FactionNames)
         ComboBox1->addItem(Utf8(house));
     // Edited text that is no house leaves the list as it is.
@@ -93,7 +95,7 @@ TForm1::TForm1()
     // Enter on a focused button presses it, as Space does.
     for (QPushButton *button : {Button1, Button2, Button3, Button4})
         button->setAutoDefault(true);
-    // Enter on a selected roster row opens it, as a click does.
+    // Enter on the roster's current row opens it, as a click does.
     ListView1->installEventFilter(this);
     ListView2->installEventFilter(this);
     // A drop anywhere reaches the window: the text fields would otherwise take dropped text.
@@ -130,9 +132,10 @@ void TForm1::ConnectHandlers()
     ConnectHandler(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::NewList);
     ConnectHandler(ListView1, &QAbstractItemView::clicked, this, &TForm1::BusyoEd);
     ConnectHandler(ListView2, &QAbstractItemView::clicked, this, &TForm1::KyotenEd);
-    // Keys for the two file commands; no text on the window changes for them.
+    // Keys for the file commands and quitting; the buttons' tooltips name them.
     for (const auto &[keys, handler] : {std::pair{Qt::CTRL | Qt::Key_O, &TForm1::Button2Click},
-                                        std::pair{Qt::CTRL | Qt::Key_S, &TForm1::Button3Click}}) {
+                                        std::pair{Qt::CTRL | Qt::Key_S, &TForm1::Button3Click},
+                                        std::pair{Qt::CTRL | Qt::Key_Q, &TForm1::Button4Click}}) {
         auto *shortcut = new QShortcut(QKeySequence(keys), this);
         shortcut->setAutoRepeat(false);
         ConnectHandler(shortcut, &QShortcut::activated, this, handler);
@@ -148,6 +151,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (IsEnterKey(event) && (watched == ListView1 || watched == ListView2)) {
+        // The keyboard moves the current row without selecting it; Enter means that row.
+        SelectCurrentRow(static_cast<QTreeWidget *>(watched));
         RunHandler([this, watched] { watched == ListView1 ? BusyoEd() : KyotenEd(); });
         return true;
     }
@@ -256,13 +261,19 @@ void TForm1::NewList()
 void TForm1::BusyoEd()
 {
     if (const auto index = SelectedRecord(ListView1, savedata::BusyoRec::Count))
-        Form2->Edit(Image, *index, [this] { BusyoList(); });
+        Form2->Edit(Image, *index, [this, index] {
+            BusyoList();
+            KeepCurrentRecord(ListView1, *index);
+        });
 }
 
 void TForm1::KyotenEd()
 {
     if (const auto index = SelectedRecord(ListView2, savedata::KyotenRec::Count))
-        Form3->Edit(Image, *index, [this] { KyotenList(); });
+        Form3->Edit(Image, *index, [this, index] {
+            KyotenList();
+            KeepCurrentRecord(ListView2, *index);
+        });
 }
 
 void TForm1::AppEnd()
