@@ -74,8 +74,9 @@ for path in "./usr/bin/zomar-editor" "./usr/share/applications/$app_id.desktop" 
 done
 [[ $failures -eq 0 ]] || exit 1
 
-# Lintian as Debian's archive would run it: any error or warning fails.
-lintian --fail-on error,warning --no-tag-display-limit "$deb" | tee "$work/lintian.txt" ||
+# Lintian as Debian's archive would run it: any error or warning fails. It
+# runs as root in CI, which it only advises against.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" | tee "$work/lintian.txt" ||
     fail "lintian: $(grep -cE '^[EW]: ' "$work/lintian.txt") errors and warnings"
 [[ $failures -eq 0 ]] || exit 1
 
