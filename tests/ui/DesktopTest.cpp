@@ -5,10 +5,13 @@
 #include "TestSave.h"
 #include "UiDriver.h"
 
+#include <Application.h>
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -61,6 +64,7 @@ private slots:
     void refusedLoadSaysWhichFileAndWhy_data();
     void refusedLoadSaysWhichFileAndWhy();
     void startFileLoadsAsTheOpenButtonDoes();
+    void windowsCarryTheBundledIcon();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -323,6 +327,20 @@ void DesktopTest::startFileLoadsAsTheOpenButtonDoes()
     QCOMPARE(recorder->messages.size(), 2);
     QCOMPARE(recorder->messages[0], recorder->messages[1]);
     QCOMPARE(recorder->messages[0].informative, recorder->messages[1].informative);
+}
+
+void DesktopTest::windowsCarryTheBundledIcon()
+{
+    SetUpApplication();
+    EditorSession editor;
+    // No icon theme offscreen: what shows is the icon drawn with the program.
+    const QList<QSize> sizes = editor.form()->windowIcon().availableSizes();
+    for (const int size : {16, 32, 48, 256})
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    const QImage small = editor.form()->windowIcon().pixmap(16, 16).toImage();
+    QCOMPARE(small.size(), QSize(16, 16));
+    // Drawn, not blank: the SVG's ground is opaque in the middle.
+    QCOMPARE(qAlpha(small.pixel(8, 8)), 255);
 }
 
 QTEST_MAIN(DesktopTest)
