@@ -49,7 +49,10 @@ PathFacts ExaminePath(const std::string &path)
     struct stat link
     {};
     if (::lstat(path.c_str(), &link) != 0) {
-        facts.kind = (errno == ENOENT || errno == ENOTDIR) ? FileKind::Missing : FileKind::Unknown;
+        if (errno == ENOENT || errno == ENOTDIR)
+            facts.kind = FileKind::Missing;
+        else
+            facts.kind = errno == EACCES ? FileKind::FolderClosed : FileKind::Unknown;
         return facts;
     }
     struct stat target
@@ -75,6 +78,8 @@ std::string DescribeLoadProblem(const std::string &fileName, const PathFacts &fa
         return named + "が見つかりません。";
     case FileKind::DanglingLink:
         return named + "はリンクですが、リンク先のファイルが見つかりません。";
+    case FileKind::FolderClosed:
+        return named + "のあるフォルダーに入る権限がありません。";
     case FileKind::Unknown:
         return named + "の状態を調べられませんでした。";
     case FileKind::Regular:

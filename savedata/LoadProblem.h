@@ -6,7 +6,17 @@
 
 namespace savedata {
 
-enum class FileKind { Missing, Regular, Folder, Pipe, Socket, Device, DanglingLink, Unknown };
+enum class FileKind {
+    Missing,
+    Regular,
+    Folder,
+    Pipe,
+    Socket,
+    Device,
+    DanglingLink,
+    FolderClosed, // a folder on the way may not be entered
+    Unknown
+};
 
 // What the file system says of a path, gathered without opening it.
 struct PathFacts

@@ -147,6 +147,9 @@ TEST_F(ExaminePathTest, RightsComeFromTheFileSystem)
     EXPECT_FALSE(facts.readOnlyFileSystem);
     ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
     EXPECT_FALSE(ExaminePath(path).readable);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0600), 0);
+    EXPECT_EQ(ExaminePath(path).kind, FileKind::FolderClosed);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
 }
 
 } // namespace
