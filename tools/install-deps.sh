@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev clang-format clang-tidy
     fonts-ipafont-gothic xvfb xauth
     desktop-file-utils appstream dpkg-dev file
+    lintian librsvg2-bin libxkbcommon-dev
 )
 
 missing=()

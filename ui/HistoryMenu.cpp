@@ -45,8 +45,9 @@ void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands 
     shortcut->setAutoRepeat(false);
     QObject::connect(shortcut, &QShortcut::activated, window,
                      [history = std::move(commands.history)] { RunHandler(history); });
-    saveButton->setToolTip(QStringLiteral("設定値をファイルに書き込みます（Ctrl+S）。"
-                                          "書込前の版は履歴（Ctrl+H）から戻せます。"));
+    const QString where = QStringLiteral("書込前の版は履歴（Ctrl+H）から戻せます。");
+    const QString tip = saveButton->toolTip();
+    saveButton->setToolTip(tip.isEmpty() ? where : tip + QLatin1Char('\n') + where);
 }
 
 std::filesystem::path BackupFolder()
@@ -67,15 +68,16 @@ void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand
 }
 
 void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view refusal,
-                       const LoadCommand &load)
+                       const QString &why, const LoadCommand &load)
 {
     const std::string savePath = QFile::encodeName(path).toStdString();
     if (savedata::ListBackups(BackupFolder(), savePath).empty()) {
-        ShowMessage(MessageIcon::Error, refusal);
+        ShowMessage(MessageIcon::Error, refusal, why);
         return;
     }
     const QString offer = QString::fromUtf8(savedata::msg::OfferHistory.data(),
                                             qsizetype(savedata::msg::OfferHistory.size()));
-    if (AskYesNo(refusal, offer, MessageIcon::Error))
+    if (AskYesNo(refusal, why.isEmpty() ? offer : why + QLatin1Char('\n') + offer,
+                 MessageIcon::Error))
         ShowHistory(parent, savePath, load);
 }

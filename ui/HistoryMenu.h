@@ -30,7 +30,7 @@ std::filesystem::path BackupFolder();
 using LoadCommand = std::function<void(const QString &path)>;
 void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand &load);
 
-// A load of path was refused with refusal: says so, and when backups of that file exist, offers
-// its history, so that a damaged save can be put back.
+// A load of path was refused with refusal, for the reason why: says so, and when backups of
+// that file exist, offers its history, so that a damaged save can be put back.
 void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view refusal,
-                       const LoadCommand &load);
+                       const QString &why, const LoadCommand &load);

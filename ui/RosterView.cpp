@@ -74,3 +74,21 @@ std::optional<std::size_t> SelectedRecord(const QTreeWidget *list, std::size_t r
         return std::nullopt;
     return savedata::ParseRecordIndex(selected.first()->text(0).toStdString(), recordCount);
 }
+
+void SelectCurrentRow(QTreeWidget *list)
+{
+    if (list->selectedItems().isEmpty() && list->currentItem())
+        list->currentItem()->setSelected(true);
+}
+
+void KeepCurrentRecord(QTreeWidget *list, std::size_t index)
+{
+    const QString text = QString::number(index);
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = list->topLevelItem(row);
+        if (item->text(0) == text) {
+            list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+            return;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QWheelEvent>
 
 #include <climits>
 
@@ -42,4 +43,12 @@ void TCSpinEdit::fixup(QString &text) const
             value = 0;
     }
     text = QString::number(qBound(qlonglong(minimum()), value, qlonglong(maximum())));
+}
+
+void TCSpinEdit::wheelEvent(QWheelEvent *event)
+{
+    if (hasFocus())
+        QSpinBox::wheelEvent(event);
+    else
+        event->ignore();
 }

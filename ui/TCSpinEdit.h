@@ -21,6 +21,8 @@ protected:
     QValidator::State validate(QString &text, int &pos) const override;
     // Digits go to the nearest bound (overflow counts as very large); no digits read as 0.
     void fixup(QString &text) const override;
+    // Scrolling past a field leaves it alone: the wheel changes only the focused field.
+    void wheelEvent(QWheelEvent *event) override;
 };
 
 template <std::size_t N>

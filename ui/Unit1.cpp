@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "FieldLabels.h"
 #include "FileDialog.h"
 #include "Handler.h"
 #include "HistoryMenu.h"
@@ -12,6 +13,7 @@
 #include "WindowFrame.h"
 
 #include <Backup.h>
+#include <LoadProblem.h>
 #include <Messages.h>
 #include <Roster.h>
 #include <SaveCommand.h>
@@ -64,6 +66,13 @@ QString DroppedFile(const QDropEvent &event)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+// The informative line under a refused load: the file's name and why, from the file system.
+QString WhyNotLoaded(const QString &path)
+{
+    return Utf8(savedata::DescribeLoadProblem(
+        path.toStdString(), savedata::ExaminePath(QFile::encodeName(path).toStdString())));
+}
+
 void TakeDrop(QDropEvent *event)
 {
     event->setDropAction(event->possibleActions() & Qt::CopyAction ? Qt::CopyAction
@@ -77,6 +86,7 @@ TForm1::TForm1()
 {
     setupUi(this);
     FixMainWindowFrame(this);
+    DescribeFields(this);
     for (std::string_view house : savedata::FactionNames)
         ComboBox1->addItem(Utf8(house));
     // Edited text that is no house leaves the list as it is.
@@ -86,7 +96,7 @@ TForm1::TForm1()
     // Enter on a focused button presses it, as Space does.
     for (QPushButton *button : {Button1, Button2, Button3, Button4})
         button->setAutoDefault(true);
-    // Enter on a selected roster row opens it, as a click does.
+    // Enter on the roster's current row opens it, as a click does.
     ListView1->installEventFilter(this);
     ListView2->installEventFilter(this);
     // A drop anywhere reaches the window: the text fields would otherwise take dropped text.
@@ -123,9 +133,10 @@ void TForm1::ConnectHandlers()
     ConnectHandler(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::NewList);
     ConnectHandler(ListView1, &QAbstractItemView::clicked, this, &TForm1::BusyoEd);
     ConnectHandler(ListView2, &QAbstractItemView::clicked, this, &TForm1::KyotenEd);
-    // Keys for the two file commands; no text on the window changes for them.
+    // Keys for the file commands and quitting; the buttons' tooltips name them.
     for (const auto &[keys, handler] : {std::pair{Qt::CTRL | Qt::Key_O, &TForm1::Button2Click},
-                                        std::pair{Qt::CTRL | Qt::Key_S, &TForm1::Button3Click}}) {
+                                        std::pair{Qt::CTRL | Qt::Key_S, &TForm1::Button3Click},
+                                        std::pair{Qt::CTRL | Qt::Key_Q, &TForm1::Button4Click}}) {
         auto *shortcut = new QShortcut(QKeySequence(keys), this);
         shortcut->setAutoRepeat(false);
         ConnectHandler(shortcut, &QShortcut::activated, this, handler);
@@ -147,6 +158,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (IsEnterKey(event) && (watched == ListView1 || watched == ListView2)) {
+        // The keyboard moves the current row without selecting it; Enter means that row.
+        SelectCurrentRow(static_cast<QTreeWidget *>(watched));
         RunHandler([this, watched] { watched == ListView1 ? BusyoEd() : KyotenEd(); });
         return true;
     }
@@ -199,7 +212,7 @@ void TForm1::LoadFile(const QString &path)
         savedata::ReadBlocks(Image, QFile::encodeName(path).toStdString());
     if (!loaded) {
         // The editor keeps naming the file whose data it still holds.
-        ReportRefusedLoad(this, path, loaded.message,
+        ReportRefusedLoad(this, path, loaded.message, WhyNotLoaded(path),
                           [this](const QString &file) { LoadFile(file); });
         return;
     }
@@ -208,6 +221,11 @@ void TForm1::LoadFile(const QString &path)
     BusyoList();
     KyotenList();
     ShowTreasuryFleet(savedata::ReadTreasuryFleetFields(Image));
+}
+
+void TForm1::LoadAtStart(const QString &path)
+{
+    RunHandler([this, &path] { LoadFile(path); });
 }
 
 void TForm1::Button3Click()
@@ -251,13 +269,19 @@ void TForm1::NewList()
 void TForm1::BusyoEd()
 {
     if (const auto index = SelectedRecord(ListView1, savedata::BusyoRec::Count))
-        Form2->Edit(Image, *index, [this] { BusyoList(); });
+        Form2->Edit(Image, *index, [this, index] {
+            BusyoList();
+            KeepCurrentRecord(ListView1, *index);
+        });
 }
 
 void TForm1::KyotenEd()
 {
     if (const auto index = SelectedRecord(ListView2, savedata::KyotenRec::Count))
-        Form3->Edit(Image, *index, [this] { KyotenList(); });
+        Form3->Edit(Image, *index, [this, index] {
+            KyotenList();
+            KeepCurrentRecord(ListView2, *index);
+        });
 }
 
 void TForm1::AppEnd()
@@ -304,7 +328,7 @@ savedata::TreasuryFleetFields TForm1::TakeTreasuryFleet()
     return taken;
 }
 
-int RunEditor(const savedata::WorkAllocator &allocate)
+int RunEditor(const QString &startFile, const savedata::WorkAllocator &allocate)
 {
     SetUpApplication();
     try {
@@ -312,9 +336,17 @@ int RunEditor(const savedata::WorkAllocator &allocate)
         if (!form1)
             return 1;
         form1->show();
+        // The save named on the command line, once the window is there to report on it.
+        if (!startFile.isEmpty())
+            form1->LoadAtStart(startFile);
         QApplication::exec();
     } catch (const std::exception &error) {
         ShowMessage(MessageIcon::Error, QString::fromUtf8(error.what()));
     }
     return 0;
+}
+
+int RunEditor(const savedata::WorkAllocator &allocate)
+{
+    return RunEditor(QString(), allocate);
 }

@@ -25,6 +25,9 @@ public:
     static std::unique_ptr<TForm1>
     Create(const savedata::WorkAllocator &allocate = savedata::AllocateZeroed);
 
+    // The save file named on the command line, loaded exactly as "読込" loads a chosen one.
+    void LoadAtStart(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +62,8 @@ private:
     TForm3 *Form3 = nullptr;
 };
 
-// The entry point's work once the application object exists: the three windows, then the
-// message loop. Returns the process's exit status.
+// The entry point's work once the application object exists: the three windows, the save
+// file named at start if any, then the message loop. Returns the process's exit status.
+int RunEditor(const QString &startFile,
+              const savedata::WorkAllocator &allocate = savedata::AllocateZeroed);
 int RunEditor(const savedata::WorkAllocator &allocate = savedata::AllocateZeroed);

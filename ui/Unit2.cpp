@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "FieldLabels.h"
 #include "Handler.h"
 #include "WindowFrame.h"
 
@@ -7,6 +8,7 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     FixDialogFrame(this);
+    DescribeFields(this);
     // Enter in a field means OK; Enter on a focused button presses that button.
     Button2->setDefault(true);
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);

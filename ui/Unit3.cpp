@@ -1,5 +1,6 @@
 #include "Unit3.h"
 
+#include "FieldLabels.h"
 #include "Handler.h"
 #include "WindowFrame.h"
 
@@ -7,6 +8,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     FixDialogFrame(this);
+    DescribeFields(this);
     // Enter in a field means OK; Enter on a focused button presses that button.
     Button2->setDefault(true);
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);

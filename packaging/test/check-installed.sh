@@ -24,8 +24,19 @@ fail() {
     failures=$((failures + 1))
 }
 
-for f in "$desktop" "$metainfo" "$icon" "$usr/share/doc/zomar-editor/copyright"; do
+docs="$usr/share/doc/zomar-editor"
+for f in "$desktop" "$metainfo" "$icon" "$docs/copyright" "$docs/README.md" \
+    "$docs/changelog.Debian.gz" "$usr/share/man/man1/zomar-editor.1.gz" \
+    "$usr/share/man/ja/man1/zomar-editor.1.gz"; do
     [[ -f "$f" ]] || fail "not installed: ${f#"$root"}"
+done
+for size in 16 22 24 32 48 64 128 256; do
+    png="$usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
+    [[ -f "$png" ]] || { fail "not installed: ${png#"$root"}"; continue; }
+    file -b "$png" | grep -q "PNG image data, $size x $size," || fail "$png: $(file -b "$png")"
+done
+for page in "$usr/share/man/man1/zomar-editor.1.gz" "$usr/share/man/ja/man1/zomar-editor.1.gz"; do
+    [[ -f "$page" ]] && { gzip -t "$page" || fail "$page is no gzip file"; }
 done
 [[ $failures -eq 0 ]] || exit 1
 
@@ -48,8 +59,8 @@ if readelf -d "$program" | grep -E 'R(UN)?PATH'; then
 fi
 
 desktop-file-validate "$desktop" | tee "$root.desktop-check" || fail "desktop-file-validate"
-if grep -E ': (error|warning):' "$root.desktop-check"; then
-    fail "desktop-file-validate reports errors or warnings"
+if grep -E ': (error|warning|hint):' "$root.desktop-check"; then
+    fail "desktop-file-validate reports errors, warnings or hints"
 fi
 rm -f "$root.desktop-check"
 appstreamcli validate-tree --no-net --strict "$usr" || fail "appstreamcli validate-tree"
@@ -59,27 +70,52 @@ appstreamcli validate-tree --no-net --strict "$usr" || fail "appstreamcli valida
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/home" "$scratch/runtime"
-status=0
-env -u WINEPREFIX -u DISPLAY -u WAYLAND_DISPLAY \
-    LC_ALL=C.UTF-8 HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
-    XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
-    QT_QPA_PLATFORM=offscreen LD_PRELOAD="$hook" \
-    timeout -k 5 60 "$program" >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
-cat "$scratch/stdout"
-# The offscreen platform says so when asked for something only a real window
-# system does (fixed window sizes, for one); any other line is the program's.
-grep -v '^This plugin does not support ' "$scratch/stderr" >"$scratch/stderr.own" || true
-if [[ -s "$scratch/stderr.own" ]]; then
-    echo "--- standard error of $exec_name:" >&2
-    cat "$scratch/stderr" >&2
-    fail "$exec_name wrote to standard error"
-fi
-[[ $status -eq 0 ]] || fail "$exec_name ended with status $status"
-grep -qF "quit-hook: shown \"$main_caption\" " "$scratch/stdout" ||
-    fail "the main window \"$main_caption\" was not shown"
-if grep -q 'not painted' "$scratch/stdout"; then
-    fail "a window could not be painted"
-fi
+# Runs the installed program with the given arguments; its output goes to
+# $scratch/stdout and $scratch/stderr, its status to $status.
+run() {
+    status=0
+    env -u WINEPREFIX -u DISPLAY -u WAYLAND_DISPLAY \
+        LC_ALL=C.UTF-8 HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
+        XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
+        QT_QPA_PLATFORM=offscreen LD_PRELOAD="$hook" \
+        timeout -k 5 60 "$program" "$@" >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
+}
+
+# Started bare, and as the desktop entry starts it with a file for %f: the
+# window then shows the file loaded.
+starts_and_quits() {
+    local caption=$1
+    shift
+    run "$@"
+    cat "$scratch/stdout"
+    # The offscreen platform says so when asked for something only a real window
+    # system does (fixed window sizes, for one); any other line is the program's.
+    grep -v '^This plugin does not support ' "$scratch/stderr" >"$scratch/stderr.own" || true
+    if [[ -s "$scratch/stderr.own" ]]; then
+        echo "--- standard error of $exec_name $*:" >&2
+        cat "$scratch/stderr" >&2
+        fail "$exec_name $* wrote to standard error"
+    fi
+    [[ $status -eq 0 ]] || fail "$exec_name $* ended with status $status"
+    grep -qF "quit-hook: shown \"$caption\" " "$scratch/stdout" ||
+        fail "$exec_name $*: no window \"$caption\" was shown"
+    if grep -q 'not painted' "$scratch/stdout"; then
+        fail "a window could not be painted"
+    fi
+}
+
+entry_exec=$(sed -n 's/^Exec=//p' "$desktop")
+[[ "$entry_exec" == "$exec_name %f" ]] || fail "Exec=$entry_exec does not pass one file (%f)"
+starts_and_quits "$main_caption"
+head -c 20480 /dev/zero >"$scratch/save.001"
+starts_and_quits "$main_caption - save.001" "$scratch/save.001"
+
+run --version
+[[ $status -eq 0 && "$(cat "$scratch/stdout")" == "zomar-editor "* ]] ||
+    fail "--version: status $status, printed $(cat "$scratch/stdout")"
+run --no-such-option
+[[ $status -eq 2 && ! -s "$scratch/stdout" && $(wc -l <"$scratch/stderr") -eq 1 ]] ||
+    fail "an unknown option: status $status, not 2 with one line on standard error"
 
 [[ $failures -eq 0 ]] || exit 1
 echo "installed tree below $root is complete and the program starts and quits"

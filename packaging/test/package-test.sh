@@ -42,14 +42,16 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Package)" == zomar-editor ]] || fail "Package: $(field Package)"
 [[ "$(field Version)" == "$version-1" ]] || fail "Version: $(field Version), not $version-1"
 [[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
-[[ "$(field Section)" == games ]] || fail "Section: $(field Section)"
+[[ "$(field Section)" == utils ]] || fail "Section: $(field Section)"
+[[ "$(field Recommends)" == *xdg-utils* ]] || fail "Recommends: $(field Recommends)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ -n "$(field Description)" ]] || fail "no Description"
 
 # Depends: what dpkg-shlibdeps found in the binary, and the font the windows use.
 depends=$(field Depends)
 depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic; do
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic \
+    qt6-translations-l10n; do
     grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
 
@@ -66,9 +68,16 @@ done <"$work/contents.txt"
 for path in "./usr/bin/zomar-editor" "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" \
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-    "./usr/share/doc/zomar-editor/copyright"; do
+    "./usr/share/doc/zomar-editor/copyright" "./usr/share/doc/zomar-editor/changelog.Debian.gz" \
+    "./usr/share/man/man1/zomar-editor.1.gz"; do
     grep -q " $path\$" "$work/contents.txt" || fail "not in the package: $path"
 done
+[[ $failures -eq 0 ]] || exit 1
+
+# Lintian as Debian's archive would run it: any error or warning fails. It
+# runs as root in CI, which it only advises against.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" | tee "$work/lintian.txt" ||
+    fail "lintian: $(grep -cE '^[EW]: ' "$work/lintian.txt") errors and warnings"
 [[ $failures -eq 0 ]] || exit 1
 
 dpkg-deb --extract "$deb" "$root"

@@ -120,7 +120,7 @@ private slots:
     void strongholdDialogShowsTheSecondCopies();
     void strongholdActions_data();
     void strongholdActions();
-    void enterOnASelectedRowOpensIt();
+    void enterOnTheCurrentRowOpensIt();
     void clickBelowTheRowsOpensNothing();
 
 private:
@@ -316,13 +316,21 @@ void EditDialogTest::strongholdActions()
     CheckSavedBytes(expected);
 }
 
-void EditDialogTest::enterOnASelectedRowOpensIt()
+void EditDialogTest::enterOnTheCurrentRowOpensIt()
 {
     editor->pages()->setCurrentIndex(2);
     QTreeWidget *list = editor->strongholds();
     list->setFocus();
-    // The focus alone makes a current row but selects none, and Enter then opens nothing.
+    // The focus alone makes a current row but selects none; Enter opens that row.
+    QVERIFY(list->selectedItems().isEmpty());
+    const QString firstName = list->topLevelItem(0)->text(1);
+    NextModal first([&firstName](QDialog *dialog) {
+        QCOMPARE(Child<QLabel>(dialog, "Label9")->text(), firstName);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
     QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(first.ran());
+    list->clearSelection();
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(list->selectedItems().first()->text(0), QStringLiteral("2"));
