@@ -6,6 +6,7 @@
 
 #include <Application.h>
 #include <FileDialog.h>
+#include <SaveFolder.h>
 #include <Fonts.h>
 #include <MessageBox.h>
 
@@ -238,7 +239,8 @@ void StartUpTest::fileDialogSpeaksJapanese()
                 notJapanese << button->text();
         dialog->reject();
     });
-    QCOMPARE(ChooseSaveFile(nullptr, config.path()), QString());
+    SaveFolder start([path = config.path()] { return gamefolder::SaveFolders{path, {}}; });
+    QCOMPARE(ChooseSaveFile(nullptr, start), QString());
     QVERIFY(modal.ran());
     QCOMPARE(title, QStringLiteral("ファイル選択"));
     QCOMPARE(notJapanese, QStringList());
