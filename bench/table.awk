@@ -53,6 +53,7 @@ function row(figure, median, bare, versus, target, met) {
 
 function verdict(ok) { return ok ? "yes" : "NO" }
 
+FILENAME ~ /prefix/ && $1 == "lookup" { lookupWhat = $2; lookupMs = $3; next }
 FILENAME ~ /prefix/ { prefixState = $2; prefixMiB = $3; next }
 
 FILENAME ~ /core/ {
@@ -118,4 +119,7 @@ END {
     }
     if (prefixState != "")
         printf "\nWine registry: %s MiB of system.reg; %s.\n", prefixMiB, prefixState
+    if (lookupWhat != "")
+        row("game-folder lookup (" lookupWhat ")", sprintf("%.1f ms", lookupMs), "", "", "< 100 ms",
+            verdict(lookupMs < 100))
 }

@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHash>
 #include <QLocale>
+#include <QSettings>
 #include <QTreeView>
 
 namespace {
@@ -62,6 +64,33 @@ void WidenColumns(QFileDialog &dialog)
     dialog.resize(std::max(dialog.width(), total * 3 / 2), dialog.height());
 }
 
+// Qt's widget dialog stores its panel, history, last folder and columns in the settings file
+// that every Qt program shares, when it closes. What was there before goes back, so none of
+// our folders or sizes stay in it.
+const QString SharedGroup = QStringLiteral("FileDialog");
+
+QHash<QString, QVariant> SharedDialogState()
+{
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    settings.beginGroup(SharedGroup);
+    QHash<QString, QVariant> state;
+    for (const QString &key : settings.childKeys())
+        state.insert(key, settings.value(key));
+    return state;
+}
+
+void RestoreSharedDialogState(const QHash<QString, QVariant> &before)
+{
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    settings.beginGroup(SharedGroup);
+    for (const QString &key : settings.childKeys()) {
+        if (before.contains(key))
+            settings.setValue(key, before.value(key));
+        else
+            settings.remove(key);
+    }
+}
+
 } // namespace
 
 QString ChooseSaveFile(QWidget *parent, SaveFolder &folder)
@@ -75,21 +104,21 @@ QString ChooseSaveFile(QWidget *parent, SaveFolder &folder)
         NextFileName().reset();
         return path;
     }
-    // Qt's filter syntax; its matching ignores case, so SAVE.001 written under Wine shows too.
-    QFileDialog dialog(parent, QStringLiteral("ファイル選択"), StartFolder(),
-                       QStringLiteral("ZO･MAR ｾｰﾌﾞﾌｧｲﾙ (%1)").arg(SavePattern));
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    // Qt keeps its panel and history in a settings file every Qt program shares: what it
-    // had goes back before the dialog stores them, so our folders stay out of it.
-    const QList<QUrl> sharedPanel = dialog.sidebarUrls();
-    const QStringList sharedHistory = dialog.history();
-    dialog.setSidebarUrls(SidePanel());
-    WidenColumns(dialog);
-    const bool chosen = dialog.exec() == QDialog::Accepted;
-    dialog.setSidebarUrls(sharedPanel);
-    dialog.setHistory(sharedHistory);
-    return chosen ? dialog.selectedFiles().value(0) : QString();
+    const QHash<QString, QVariant> shared = SharedDialogState();
+    QString chosen;
+    {
+        // Qt's filter syntax; its matching ignores case, so SAVE.001 written under Wine shows too.
+        QFileDialog dialog(parent, QStringLiteral("ファイル選択"), StartFolder(),
+                           QStringLiteral("ZO･MAR ｾｰﾌﾞﾌｧｲﾙ (%1)").arg(SavePattern));
+        dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setSidebarUrls(SidePanel());
+        WidenColumns(dialog);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().value(0);
+    }
+    RestoreSharedDialogState(shared);
+    return chosen;
 }
 
 void SetNextFileName(const QString &path)
