@@ -86,22 +86,22 @@ QStringList SteamLibraryPaths(const QByteArray &vdf)
     QStringList paths;
     VdfTokens tokens(vdf);
     std::optional<QByteArray> key;
-    QByteArray entry; // the numbered entry being read, at depth 2
-    int depth = 0;
+    QList<QByteArray> sections; // the names of the open sections, outermost first
     char brace = '\0';
     while (const auto token = tokens.Next(brace)) {
         if (brace == '{') {
-            entry = depth == 1 && key ? *key : QByteArray();
-            depth += 1;
+            sections << key.value_or(QByteArray());
             key.reset();
         } else if (brace == '}') {
-            depth = std::max(depth - 1, 0);
+            if (!sections.isEmpty())
+                sections.removeLast();
             key.reset();
         } else if (!key) {
             key = *token;
         } else {
-            const bool newForm = depth == 2 && IsNumber(entry) && key->compare("path", Qt::CaseInsensitive) == 0;
-            if (newForm || (depth == 1 && IsNumber(*key)))
+            const bool inEntry = sections.size() == 2 && IsNumber(sections[1]);
+            if ((inEntry && key->compare("path", Qt::CaseInsensitive) == 0) ||
+                (sections.size() == 1 && IsNumber(*key)))
                 paths << QString::fromUtf8(*token);
             key.reset();
         }

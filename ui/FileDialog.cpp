@@ -112,6 +112,7 @@ QString ChooseSaveFile(QWidget *parent, SaveFolder &folder)
                            QStringLiteral("ZO･MAR ｾｰﾌﾞﾌｧｲﾙ (%1)").arg(SavePattern));
         dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setViewMode(QFileDialog::Detail); // names, sizes and dates side by side
         dialog.setSidebarUrls(SidePanel());
         WidenColumns(dialog);
         if (dialog.exec() == QDialog::Accepted)
