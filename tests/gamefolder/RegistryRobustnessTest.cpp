@@ -1,7 +1,7 @@
 // The registry file is outside the editor's control: cut off, corrupt or huge input must give
 // an answer, never a crash, a hang or a partial path.
 
-#include "WineRegistry.h"
+#include "gamefolder/WineRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,18 @@
 #include <string>
 
 using gamefolder::LookUpValue;
-using gamefolder::ReadStringValue;
 using gamefolder::ValueState;
 
 namespace {
+
+std::optional<std::string> ReadStringValue(std::string_view file, const QString &key,
+                                           const QString &value)
+{
+    const auto found = LookUpValue(file, key, value);
+    if (found.state != ValueState::Text)
+        return std::nullopt;
+    return found.text.toStdString();
+}
 
 constexpr const char *GameKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZOMAR1.EXE";
@@ -60,7 +68,7 @@ TEST(RegistryRobustnessTest, RandomJunkIsSafe)
         if (round % 2 == 0 && !junk.starts_with(header.substr(0, 24))) {
             EXPECT_EQ(result.state, ValueState::BadFile);
         }
-        (void)ReadStringValue(junk, "", "");
+        (void)ReadStringValue(junk, QString(), QString());
     }
 }
 
