@@ -194,18 +194,25 @@ Lookup MakeLookup(const WantedValue &wanted)
     return lookup;
 }
 
-// Most keys differ from the wanted one in a plain ASCII character early on, where the escaped
-// bytes tell at once without decoding the line.
-bool DiffersEarly(std::string_view path, const Lookup &wanted)
+// Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
+// key itself is mostly written just as the wineserver escapes it: the bytes then tell at once
+// without decoding the line.
+std::optional<KeyMatch> MatchBytes(std::string_view path, const Lookup &wanted)
 {
     const QByteArray &pattern = wanted.escapedLower;
+    if (pattern.isEmpty())
+        return std::nullopt;
     const std::size_t common = std::min<std::size_t>(path.size(), pattern.size());
-    std::size_t i = 0;
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    std::size_t i = 0;
     while (i < common && lower(path[i]) == pattern[i])
         ++i;
-    return !pattern.isEmpty() && i < common && pattern[i] != '\\' && path[i] != '\\' &&
-           static_cast<unsigned char>(path[i]) < 0x80;
+    if (i == path.size() && i == static_cast<std::size_t>(pattern.size()))
+        return KeyMatch::Target;
+    if (i < common && pattern[i] != '\\' && path[i] != '\\' &&
+        static_cast<unsigned char>(path[i]) < 0x80)
+        return KeyMatch::Other;
+    return std::nullopt;
 }
 
 KeyMatch MatchParts(const QStringList &parts, const Lookup &wanted)
@@ -338,8 +345,8 @@ private:
             return;
         std::optional<QStringList> parts;
         for (Lookup &lookup : lookups_) {
-            if (DiffersEarly(path, lookup)) {
-                lookup.current = KeyMatch::Other;
+            if (const auto match = MatchBytes(path, lookup)) {
+                lookup.current = *match;
             } else {
                 if (!parts)
                     parts = text().split(u'\\', Qt::SkipEmptyParts);
