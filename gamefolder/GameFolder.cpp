@@ -29,7 +29,7 @@ std::optional<QString> GameFolderText(const QByteArray &registry)
         LookUpValues(std::string_view(registry.constData(), registry.size()), wanted);
     const RegistryLookup &lookup =
         found[0].state == ValueState::NoKey && found[0].arch == RegistryArch::Win64 ? found[1]
-                                                                                     : found[0];
+                                                                                    : found[0];
     if (lookup.state != ValueState::Text || lookup.text.isEmpty())
         return std::nullopt;
     return lookup.text;
@@ -50,8 +50,8 @@ std::optional<QString> SaveFolderIn(const QString &prefix)
 {
     const auto registry = ReadBoundedFile(prefix + QStringLiteral("/system.reg"));
     const auto folder = registry ? GameFolderText(*registry) : std::nullopt;
-    const auto saves = folder ? MapWindowsPath(prefix, *folder + QStringLiteral("\\Data_S"))
-                              : std::nullopt;
+    const auto saves =
+        folder ? MapWindowsPath(prefix, *folder + QStringLiteral("\\Data_S")) : std::nullopt;
     if (!saves || !QFileInfo(*saves).isDir())
         return std::nullopt;
     return saves;
@@ -77,8 +77,8 @@ SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns)
             continue;
         seen.insert(canonical);
         if (const auto folder = SaveFolderIn(candidate.prefix)) {
-            found.push_back({*folder, NewestSave(*folder, patterns),
-                             candidate.source == Source::WinePrefix});
+            found.push_back(
+                {*folder, NewestSave(*folder, patterns), candidate.source == Source::WinePrefix});
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {

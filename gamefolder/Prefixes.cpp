@@ -29,7 +29,8 @@ QStringList Entries(const QString &folder, QDir::Filters kind, const QStringList
 {
     if (folder.isEmpty())
         return {};
-    QStringList names = QDir(folder).entryList(patterns, kind | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    QStringList names =
+        QDir(folder).entryList(patterns, kind | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     names = names.mid(0, MaxPerRoot);
     for (QString &name : names)
         name = folder + u'/' + name;
@@ -47,9 +48,10 @@ public:
         Add(Source::WinePrefix, Absolute(env.winePrefix));
         Add(Source::PlainWine, Home(".wine"));
         AddSteam();
-        for (const QString &folder : {Below(data_, u"lutris/games"), Below(config_, u"lutris/games"),
-                                      Home(".var/app/net.lutris.Lutris/data/lutris/games"),
-                                      Home(".var/app/net.lutris.Lutris/config/lutris/games")}) {
+        for (const QString &folder :
+             {Below(data_, u"lutris/games"), Below(config_, u"lutris/games"),
+              Home(".var/app/net.lutris.Lutris/data/lutris/games"),
+              Home(".var/app/net.lutris.Lutris/config/lutris/games")}) {
             for (const QString &file : Entries(folder, QDir::Files, {QStringLiteral("*.yml")}))
                 Add(Source::Lutris, Expand(LutrisPrefix(Read(file))));
         }
@@ -126,7 +128,8 @@ private:
         }
         prefixes << Entries(Home("Games/Heroic/Prefixes/default"), QDir::Dirs);
         for (const QString &prefix : prefixes)
-            Add(Source::Heroic, QFileInfo::exists(prefix + "/pfx/system.reg") ? prefix + "/pfx" : prefix);
+            Add(Source::Heroic,
+                QFileInfo::exists(prefix + "/pfx/system.reg") ? prefix + "/pfx" : prefix);
     }
 
     QString home_;

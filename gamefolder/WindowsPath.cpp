@@ -13,8 +13,8 @@ std::optional<QString> ResolvePart(const QString &folder, const QString &part)
     if (QFileInfo::exists(folder + u'/' + part))
         return folder + u'/' + part;
     std::optional<QString> best;
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         if (name.compare(part, Qt::CaseInsensitive) == 0 && (!best || name < *best))
             best = name;

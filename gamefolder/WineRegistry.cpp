@@ -99,8 +99,8 @@ std::optional<Unescaped> Unescape(std::string_view text, char end)
 QString WellFormed(QString text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() &&
-                          text[i + 1].isLowSurrogate();
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         if (pair)
             ++i;
         else if (text[i].isSurrogate())
@@ -147,8 +147,8 @@ std::pair<std::size_t, unsigned> ReadHexNumber(std::string_view text, std::size_
 struct DataForm
 {
     enum Kind { String, Hex, Other } kind = Other; // dword: and unknown tags are Other
-    std::size_t start = 0;                        // of the string's text or the hex numbers
-    bool isText = false;                          // REG_SZ or REG_EXPAND_SZ
+    std::size_t start = 0;                         // of the string's text or the hex numbers
+    bool isText = false;                           // REG_SZ or REG_EXPAND_SZ
 };
 
 DataForm ReadDataForm(std::string_view data)

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QHash>
+#include <QHeaderView>
 #include <QLocale>
 #include <QSettings>
 #include <QTreeView>
@@ -49,8 +49,8 @@ void WidenColumns(QFileDialog &dialog)
         return;
     const QFontMetrics metrics = view->fontMetrics();
     const int padding = metrics.horizontalAdvance(u'M') * 3;
-    const QString date = QLocale().toString(QDateTime(QDate(2026, 12, 20), QTime(23, 59, 59)),
-                                            QLocale::ShortFormat);
+    const QString date =
+        QLocale().toString(QDateTime(QDate(2026, 12, 20), QTime(23, 59, 59)), QLocale::ShortFormat);
     const int widths[] = {metrics.horizontalAdvance(QStringLiteral("save.001 ゲームのセーブ")),
                           metrics.horizontalAdvance(QStringLiteral("1023.9 KiB")),
                           metrics.horizontalAdvance(QStringLiteral("Folder")),

@@ -77,7 +77,9 @@ int main()
     const fs::path root = pattern;
     const bench::FakePrefix prefix = bench::MakeFakePrefix(root / "prefix");
     const gamefolder::Environment alone{QString::fromStdString(prefix.root.string()),
-                                        QString::fromStdString(root.string()), {}, {}};
+                                        QString::fromStdString(root.string()),
+                                        {},
+                                        {}};
     const QString start = gamefolder::FindSaveFolders(alone, {QStringLiteral("save.00?")}).start;
     const bool folderFound =
         !start.isEmpty() && fs::equivalent(start.toStdString(), prefix.saveFolder);
@@ -92,7 +94,8 @@ int main()
     std::uint32_t seed = 1;
     for (const std::string &where : homePrefixes)
         bench::MakeFakePrefix(root / where, bench::DefaultRegistryBytes, seed++);
-    const gamefolder::Environment many{{}, QString::fromStdString((root / "home").string()), {}, {}};
+    const gamefolder::Environment many{
+        {}, QString::fromStdString((root / "home").string()), {}, {}};
     std::size_t found = 0;
     const double ms = MedianLookupMs(many, found);
     std::printf("lookup\t%zu prefixes, %zu with the game\t%.1f\n", homePrefixes.size(), found, ms);

@@ -1,8 +1,8 @@
 // The whole lookup on fake homes the tests build: one prefix per manager, its settings files,
 // registry, drive links and save folders.
 
-#include "gamefolder/BoundedFile.h"
 #include "gamefolder/GameFolder.h"
+#include "gamefolder/BoundedFile.h"
 
 #include "CaseName.h"
 #include "TempTree.h"
@@ -62,8 +62,8 @@ public:
         WriteFile(prefix + "/system.reg", registry);
         const fs::path save =
             WriteFile(prefix + "/drive_c/Program Files/ZOMAR/Data_S/save.001", "x");
-        fs::last_write_time(save, fs::file_time_type::clock::now() - std::chrono::hours(1) -
-                                      saveAge);
+        fs::last_write_time(save,
+                            fs::file_time_type::clock::now() - std::chrono::hours(1) - saveAge);
         return Q(Root() / prefix / "drive_c/Program Files/ZOMAR/Data_S");
     }
 
@@ -224,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "game:\n  exe: /x/ZOMAR1.EXE\n  prefix: \"@/Games/zomar\"\n"
                     "system: {}\nwine:\n  version: lutris-7.2\n"},
         ManagerCase{"LutrisUnquotedTilde", "home/Games/zomar",
-                    "home/.local/share/lutris/games/zomar.yml",
-                    "game:\n  prefix: ~/Games/zomar\n"},
+                    "home/.local/share/lutris/games/zomar.yml", "game:\n  prefix: ~/Games/zomar\n"},
         ManagerCase{"LutrisOlderConfig", "Games/zomar", "home/.config/lutris/games/zomar.yml",
                     "game:\n  prefix: '@/Games/zomar'\n"},
         ManagerCase{"LutrisXdgConfig", "Games/zomar", "cfg/lutris/games/zomar.yml",
@@ -246,16 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "wineVersion": {"type": "wine"}}, "version": "v0", "explicit": true})"},
         ManagerCase{"HeroicProton", "home/Games/Heroic/Prefixes/ZOMAR/pfx",
                     "cfg/heroic/GamesConfig/a1b2.json",
-                    R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR"}})", "",
-                    "cfg"},
+                    R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR"}})", "", "cfg"},
         ManagerCase{"HeroicFlatpak", "Games/ZOMAR",
                     "home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/x.json",
                     R"({"x": {"winePrefix": "@/Games/ZOMAR"}})"},
         ManagerCase{"HeroicDefault", "home/Games/Heroic/Prefixes/default/ZOMAR", "", ""},
         ManagerCase{"PlayOnLinux", "home/.PlayOnLinux/wineprefix/ZOMAR", "", ""},
         ManagerCase{"CrossOver", "home/.cxoffice/ZOMAR", "", ""},
-        ManagerCase{"PortProton", "home/.local/share/PortWINE/PortProton/data/prefixes/DEFAULT",
-                    "", ""}),
+        ManagerCase{"PortProton", "home/.local/share/PortWINE/PortProton/data/prefixes/DEFAULT", "",
+                    ""}),
     CaseName<ManagerCase>);
 
 const QStringList Saves{QStringLiteral("save.00?")};
@@ -266,16 +264,22 @@ TEST(WinnerTest, NewestSaveThenRowThenName)
     const QString wine = home.MakePrefix("home/.wine", std::chrono::hours(5));
     const QString bottleB = home.MakePrefix("home/.local/share/bottles/bottles/b");
     const QString bottleA = home.MakePrefix("home/.local/share/bottles/bottles/a");
-    const QString steam =
-        home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/9/pfx", std::chrono::hours(2));
+    const QString steam = home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/9/pfx",
+                                          std::chrono::hours(2));
     // The same time for both bottles: name order.
-    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, (QStringList{bottleA, bottleB, steam, wine}));
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found,
+              (QStringList{bottleA, bottleB, steam, wine}));
     // An older save in Steam, a tie with ~/.wine: the earlier row.
-    fs::last_write_time(home.Root() / "home/.wine/drive_c/Program Files/ZOMAR/Data_S/save.001",
-                        fs::last_write_time(home.Root() / "home/.local/share/bottles/bottles/a/drive_c/Program Files/ZOMAR/Data_S/save.001"));
+    fs::last_write_time(
+        home.Root() / "home/.wine/drive_c/Program Files/ZOMAR/Data_S/save.001",
+        fs::last_write_time(
+            home.Root() /
+            "home/.local/share/bottles/bottles/a/drive_c/Program Files/ZOMAR/Data_S/save.001"));
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).start, wine);
     // Only files the dialog lists count.
-    home.WriteFile("home/.local/share/Steam/steamapps/compatdata/9/pfx/drive_c/Program Files/ZOMAR/Data_S/notes.txt", "x");
+    home.WriteFile("home/.local/share/Steam/steamapps/compatdata/9/pfx/drive_c/Program "
+                   "Files/ZOMAR/Data_S/notes.txt",
+                   "x");
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).start, wine);
 }
 
@@ -348,7 +352,8 @@ TEST(HostileHomeTest, LinkLoopsAndFifosDoNotHang)
     home.Link("home/.steam/steam", "../.steam/steam");
     home.MakeFolder("home/.wine");
     ASSERT_EQ(::mkfifo((home.Root() / "home/.wine/system.reg").c_str(), 0600), 0);
-    auto lookup = std::async(std::launch::async, [&] { return FindSaveFolders(home.Env(), Saves); });
+    auto lookup =
+        std::async(std::launch::async, [&] { return FindSaveFolders(home.Env(), Saves); });
     ASSERT_EQ(lookup.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(lookup.get().found, QStringList{bottle});
 }

@@ -32,12 +32,13 @@ TEST_P(SteamLibraryPathsTest, NamesEveryLibrary)
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SteamLibraryPathsTest,
     testing::Values(
-        ConfigCase{"Current",
-                   "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/u/.local/share/Steam\"\n"
-                   "\t\t\"label\"\t\t\"\"\n\t\t\"contentid\"\t\t\"4242\"\n\t\t\"totalsize\"\t\t\"0\"\n"
-                   "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"256\"\n\t\t}\n\t}\n"
-                   "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/Games/SteamLibrary\"\n\t}\n}\n",
-                   {"/home/u/.local/share/Steam", "/mnt/Games/SteamLibrary"}},
+        ConfigCase{
+            "Current",
+            "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/u/.local/share/Steam\"\n"
+            "\t\t\"label\"\t\t\"\"\n\t\t\"contentid\"\t\t\"4242\"\n\t\t\"totalsize\"\t\t\"0\"\n"
+            "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"256\"\n\t\t}\n\t}\n"
+            "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/Games/SteamLibrary\"\n\t}\n}\n",
+            {"/home/u/.local/share/Steam", "/mnt/Games/SteamLibrary"}},
         ConfigCase{"Older",
                    "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1700000000\"\n"
                    "\t\"ContentStatsID\"\t\t\"-1\"\n\t\"1\"\t\t\"/mnt/lib\"\n}\n",
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "game:\n  arch: win64\n  exe: /home/u/Games/zomar/drive_c/ZOMAR1.EXE\n"
                    "  prefix: /home/u/Games/zomar\nsystem: {}\nwine:\n  version: lutris-7.2-2\n",
                    {"/home/u/Games/zomar"}},
-        ConfigCase{"DoubleQuoted", "game:\n  prefix: \"/home/u/My Games/z\"\n", {"/home/u/My Games/z"}},
+        ConfigCase{
+            "DoubleQuoted", "game:\n  prefix: \"/home/u/My Games/z\"\n", {"/home/u/My Games/z"}},
         ConfigCase{"SingleQuoted", "game: {prefix: '/p'}\n", {"/p"}},
         ConfigCase{"NoPrefix", "game:\n  exe: x.exe\n", {}},
         ConfigCase{"NoGame", "prefix: /p\n", {}},
@@ -93,17 +95,19 @@ TEST_P(HeroicPrefixesTest, ReadsEachGamesPrefix)
 INSTANTIATE_TEST_SUITE_P(
     Shapes, HeroicPrefixesTest,
     testing::Values(
-        ConfigCase{"AsHeroicWrites",
-                   R"({"Zomar1": {"autoInstallDxvk": true, "winePrefix": "/home/u/Games/Heroic/Prefixes/Zomar",
+        ConfigCase{
+            "AsHeroicWrites",
+            R"({"Zomar1": {"autoInstallDxvk": true, "winePrefix": "/home/u/Games/Heroic/Prefixes/Zomar",
                        "wineVersion": {"bin": "/usr/bin/wine", "name": "Wine Default", "type": "wine"}},
                        "version": "v0", "explicit": true})",
-                   {"/home/u/Games/Heroic/Prefixes/Zomar"}},
-        ConfigCase{"SeveralGames", R"({"b": {"winePrefix": "/b"}, "a": {"winePrefix": "/a"}})",
+            {"/home/u/Games/Heroic/Prefixes/Zomar"}},
+        ConfigCase{"SeveralGames",
+                   R"({"b": {"winePrefix": "/b"}, "a": {"winePrefix": "/a"}})",
                    {"/a", "/b"}},
         ConfigCase{"NotAString", R"({"a": {"winePrefix": 3}, "b": {"winePrefix": null}})", {}},
         ConfigCase{"TopLevelArray", R"([{"winePrefix": "/a"}])", {}},
         ConfigCase{"CutOff", R"({"a": {"winePrefix": "/a")", {}},
-        ConfigCase{"DeepNesting", std::string(100000, '[') , {}}),
+        ConfigCase{"DeepNesting", std::string(100000, '['), {}}),
     CaseName<ConfigCase>);
 
 } // namespace

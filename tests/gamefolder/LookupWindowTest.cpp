@@ -143,7 +143,8 @@ private slots:
         QVERIFY(panel.contains(QUrl::fromLocalFile(saves)));
         QVERIFY2(dateWidth > dateNeeded, qPrintable(QString::number(dateWidth)));
         QFile shared(home->filePath(".config/QtProject.conf"));
-        const QByteArray written = shared.open(QIODevice::ReadOnly) ? shared.readAll() : QByteArray();
+        const QByteArray written =
+            shared.open(QIODevice::ReadOnly) ? shared.readAll() : QByteArray();
         QVERIFY2(!written.contains("drive_c"), written.constData());
         QVERIFY2(written.contains("history=file:///other/program"), written.constData());
         QVERIFY2(written.contains("viewMode=List"), written.constData());

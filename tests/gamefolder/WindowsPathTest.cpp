@@ -49,7 +49,8 @@ TEST_P(MapWindowsPathTest, ResolvesLikeWine)
                                        QString::fromStdString(c.windowsPath));
     if (c.expected) {
         const std::string drive = (prefix / "drive_c").string();
-        EXPECT_EQ(mapped, QString::fromStdString(c.expected->empty() ? drive : drive + "/" + *c.expected));
+        EXPECT_EQ(mapped,
+                  QString::fromStdString(c.expected->empty() ? drive : drive + "/" + *c.expected));
     } else {
         EXPECT_EQ(mapped, std::nullopt);
     }

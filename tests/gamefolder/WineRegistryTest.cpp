@@ -285,7 +285,6 @@ TEST(RegistryArchTest, UnknownOrConflictingArchitectureStopsTheLoader)
     EXPECT_EQ(conflict.state, ValueState::NoKey);
 }
 
-
 // "hh," groups as the wineserver folds them, `count` of them.
 std::string Groups(std::size_t count, std::string_view group = "3a,")
 {
@@ -340,6 +339,5 @@ INSTANTIATE_TEST_SUITE_P(
         HexCase{"NonAscii", Groups(10) + "\xc3\xa9," + Groups(9) + "\\", false},
         HexCase{"EscapedNewline", Groups(25) + "\\\\", true}),
     CaseName<HexCase>);
-
 
 } // namespace

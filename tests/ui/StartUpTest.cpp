@@ -6,9 +6,9 @@
 
 #include <Application.h>
 #include <FileDialog.h>
-#include <SaveFolder.h>
 #include <Fonts.h>
 #include <MessageBox.h>
+#include <SaveFolder.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
