@@ -56,7 +56,7 @@ struct TreeShape
 // The one lookup; text stops at its first NUL, as a C string reader would see it.
 RegistryLookup CheckedLookUp(std::string_view regText, std::string_view key)
 {
-    const RegistryLookup lookup =
+    RegistryLookup lookup =
         LookUpValue(regText, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
                     QStringLiteral("Path"));
     FUZZ_CHECK(lookup.state == ValueState::Text || lookup.text.isEmpty());

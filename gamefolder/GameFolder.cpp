@@ -50,7 +50,7 @@ std::optional<QString> SaveFolderIn(const QString &prefix)
 {
     const auto registry = ReadBoundedFile(prefix + QStringLiteral("/system.reg"));
     const auto folder = registry ? GameFolderText(*registry) : std::nullopt;
-    const auto saves =
+    auto saves =
         folder ? MapWindowsPath(prefix, *folder + QStringLiteral("\\Data_S")) : std::nullopt;
     if (!saves || !QFileInfo(*saves).isDir())
         return std::nullopt;

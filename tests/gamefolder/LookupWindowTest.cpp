@@ -22,7 +22,7 @@ namespace {
 // A prefix with the game in C:\Games\ZOMAR; returns its save folder as the dialog shows it.
 QString MakePrefix(const QString &prefix)
 {
-    const QString saves = prefix + "/drive_c/Games/ZOMAR/Data_S";
+    QString saves = prefix + "/drive_c/Games/ZOMAR/Data_S";
     QDir().mkpath(saves);
     QDir().mkpath(prefix + "/dosdevices");
     QFile::link("../drive_c", prefix + "/dosdevices/c:");

@@ -78,10 +78,10 @@ struct HugeInput
     std::function<std::string()> make;
 };
 
-// 50 MB in each shape a linear reader must get through quickly.
+// 16 MiB in each shape a linear reader must get through quickly, even in a sanitizer build.
 std::vector<HugeInput> HugeInputs()
 {
-    constexpr std::size_t Size = 50u << 20;
+    constexpr std::size_t Size = 16u << 20;
     const std::string header = "WINE REGISTRY Version 2\n[Software\\\\G]\n";
     auto repeat = [=](std::string start, std::string_view unit) {
         start.reserve(Size + unit.size());
