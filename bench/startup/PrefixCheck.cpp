@@ -35,24 +35,6 @@ bool EscapesReadBack(const fs::path &systemReg)
     return found.text == QStringLiteral(R"(C:\ゲーム\"月"\Café1)");
 }
 
-// Where the 30 prefixes go: each manager's folder in turn.
-std::vector<std::string> ManagerPrefixes()
-{
-    const char *const roots[] = {"home/.local/share/Steam/steamapps/compatdata/%d/pfx",
-                                 "home/.local/share/bottles/bottles/bottle%d",
-                                 "home/Games/Heroic/Prefixes/default/game%d",
-                                 "home/.PlayOnLinux/wineprefix/pol%d",
-                                 "home/.cxoffice/cx%d",
-                                 "home/.local/share/PortWINE/PortProton/data/prefixes/pp%d"};
-    std::vector<std::string> prefixes{"home/.wine"};
-    for (int i = 1; prefixes.size() < 30; ++i) {
-        char path[128];
-        std::snprintf(path, sizeof path, roots[i % std::size(roots)], 1000 + i);
-        prefixes.emplace_back(path);
-    }
-    return prefixes;
-}
-
 double MedianLookupMs(const gamefolder::Environment &env, std::size_t &found)
 {
     std::vector<double> times;
@@ -90,10 +72,7 @@ int main()
                                : "the editor's lookup finds the game's save folder",
                 static_cast<double>(prefix.registryBytes) / (1024.0 * 1024.0));
 
-    const std::vector<std::string> homePrefixes = ManagerPrefixes();
-    std::uint32_t seed = 1;
-    for (const std::string &where : homePrefixes)
-        bench::MakeFakePrefix(root / where, bench::DefaultRegistryBytes, seed++);
+    const auto homePrefixes = bench::MakeManagerHome(root / "home");
     const gamefolder::Environment many{
         {}, QString::fromStdString((root / "home").string()), {}, {}};
     std::size_t found = 0;
