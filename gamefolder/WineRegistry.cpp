@@ -64,14 +64,8 @@ std::size_t ReadEscape(std::string_view text, std::size_t pos, QString &out)
     return pos;
 }
 
-struct Unescaped
-{
-    QString text;
-    std::size_t used; // bytes read, the end character included
-};
-
 // Escaped text up to the first unescaped `end`; nullopt when the text stops first.
-std::optional<Unescaped> Unescape(std::string_view text, char end)
+std::optional<QString> Unescape(std::string_view text, char end)
 {
     QString out;
     std::size_t pos = 0;
@@ -92,7 +86,7 @@ std::optional<Unescaped> Unescape(std::string_view text, char end)
     }
     if (pos >= text.size())
         return std::nullopt;
-    return Unescaped{out, pos + 1};
+    return out;
 }
 
 // A \x escape can write half a surrogate pair; such a half stands for U+FFFD.
@@ -109,8 +103,9 @@ QString WellFormed(QString text)
     return text;
 }
 
-// What Unescape returns as `used`, without decoding: no escape reads past a backslash or the
-// (ASCII, non-digit) end, so `end` is escaped exactly when an odd run of backslashes precedes it.
+// Where the escaped text up to `end` ends, without decoding it: no escape reads past a backslash or
+// the (ASCII, non-digit) end, so `end` is escaped exactly when an odd run of backslashes precedes
+// it.
 std::optional<std::size_t> FindUnescapedEnd(std::string_view text, char end)
 {
     for (std::size_t from = 0;;) {
@@ -186,11 +181,9 @@ Lookup MakeLookup(const WantedValue &wanted)
     Lookup lookup;
     lookup.parts = wanted.keyPath.split(u'\\', Qt::SkipEmptyParts);
     lookup.value = wanted.valueName;
-    const QString joined = lookup.parts.join(QStringLiteral("\\\\")).toLower();
-    bool ascii = true;
-    for (const QChar c : joined)
-        ascii = ascii && c.unicode() < 0x80;
-    lookup.escapedLower = ascii ? joined.toLatin1() : QByteArray();
+    const QString lowered = lookup.parts.join(QStringLiteral("\\\\")).toLower();
+    const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
+    lookup.escapedLower = bytes.size() == lowered.size() ? bytes : QByteArray();
     return lookup;
 }
 
@@ -336,7 +329,7 @@ private:
         std::optional<QString> decoded; // only when the bytes alone cannot tell
         const auto text = [&]() -> const QString & {
             if (!decoded)
-                decoded = Unescape(afterBracket, ']')->text;
+                decoded = *Unescape(afterBracket, ']');
             return *decoded;
         };
         // The wineserver refuses a path that starts with a separator.
@@ -381,12 +374,12 @@ private:
     // A value set twice, in one block or in two spellings of the key, keeps the later data.
     void TakeTargetValue(std::string_view line, std::string_view data, const DataForm &form)
     {
-        const QString name = line.front() == '@' ? QString() : Unescape(line.substr(1), '"')->text;
+        const QString name = line.front() == '@' ? QString() : *Unescape(line.substr(1), '"');
         RegistryLookup value{ValueState::NotText, {}, {}};
         if (form.kind == DataForm::String && form.isText) {
             if (auto text = Unescape(data.substr(form.start), '"')) {
                 value.state = ValueState::Text;
-                value.text = WellFormed(text->text.left(text->text.indexOf(QChar(u'\0'))));
+                value.text = WellFormed(text->left(text->indexOf(QChar(u'\0'))));
             }
         }
         for (Lookup &lookup : lookups_) {

@@ -3,6 +3,8 @@
 
 #include "gamefolder/WineRegistry.h"
 
+#include "StringValue.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,15 +16,6 @@ using gamefolder::LookUpValue;
 using gamefolder::ValueState;
 
 namespace {
-
-std::optional<std::string> ReadStringValue(std::string_view file, const QString &key,
-                                           const QString &value)
-{
-    const auto found = LookUpValue(file, key, value);
-    if (found.state != ValueState::Text)
-        return std::nullopt;
-    return found.text.toStdString();
-}
 
 constexpr const char *GameKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZOMAR1.EXE";

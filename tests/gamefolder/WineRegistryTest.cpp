@@ -2,6 +2,8 @@
 
 #include "gamefolder/WineRegistry.h"
 
+#include "StringValue.h"
+
 #include "CaseName.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +18,6 @@ using gamefolder::ValueState;
 using namespace std::string_literals;
 
 namespace {
-
-std::optional<std::string> ReadStringValue(std::string_view file, const QString &key,
-                                           const QString &value)
-{
-    const auto found = LookUpValue(file, key, value);
-    if (found.state != ValueState::Text)
-        return std::nullopt;
-    return found.text.toStdString();
-}
 
 std::string Registry(std::string_view body, std::string_view arch = "#arch=win64")
 {
