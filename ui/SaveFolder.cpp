@@ -11,7 +11,8 @@
 struct SaveFolder::Pending
 {
     std::mutex mutex;
-    std::condition_variable done;
+    std::condition_variable changed;
+    bool wanted = false; // 読込 is waiting for it
     std::optional<gamefolder::SaveFolders> result;
 };
 
@@ -27,10 +28,14 @@ SaveFolder::SaveFolder(Lookup lookup) : pending_(std::make_shared<Pending>())
         // Detached: quitting must not wait for a lookup stuck on a hung disk. It shares only
         // `pending`, which outlives the window.
         std::thread([pending = pending_, lookup = std::move(lookup)] {
+            {
+                std::unique_lock lock(pending->mutex);
+                pending->changed.wait_for(lock, StartDelay, [&] { return pending->wanted; });
+            }
             gamefolder::SaveFolders found = lookup();
             const std::lock_guard lock(pending->mutex);
             pending->result = std::move(found);
-            pending->done.notify_all();
+            pending->changed.notify_all();
         }).detach();
     } catch (const std::system_error &) { // no thread to be had: the dialog opens without it
     }
@@ -44,7 +49,9 @@ QString SaveFolder::StartFolder()
     // Waited for once: a lookup that is stuck does not delay every later 読込.
     const auto wait = waited_ ? std::chrono::milliseconds(0) : MaxWait;
     waited_ = true;
-    pending_->done.wait_for(lock, wait, [this] { return pending_->result.has_value(); });
+    pending_->wanted = true;
+    pending_->changed.notify_all();
+    pending_->changed.wait_for(lock, wait, [this] { return pending_->result.has_value(); });
     return pending_->result ? pending_->result->start : QString();
 }
 

@@ -20,6 +20,9 @@ public:
     using Lookup = std::function<gamefolder::SaveFolders()>;
     // A hung disk can block the lookup for a minute: the dialog waits this long at most.
     static constexpr std::chrono::milliseconds MaxWait{2000};
+    // The lookup starts this long after the window, so that start-up has the machine to
+    // itself, or at once when 読込 asks for it.
+    static constexpr std::chrono::milliseconds StartDelay{300};
 
     // Looks in the process's environment.
     SaveFolder();
