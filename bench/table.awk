@@ -53,6 +53,7 @@ function row(figure, median, bare, versus, target, met) {
 
 function verdict(ok) { return ok ? "yes" : "NO" }
 
+FILENAME ~ /prefix/ && $1 == "lookup" { lookupWhat = $2; lookupMs = $3; next }
 FILENAME ~ /prefix/ { prefixState = $2; prefixMiB = $3; next }
 
 FILENAME ~ /core/ {
@@ -75,6 +76,7 @@ FILENAME ~ /gui/ {
 
 FILENAME ~ /startup/ {
     if ($1 == "startup") { startEditor[$2] = $3; startBare[$2] = $4; platforms = platforms " " $2 }
+    if ($1 == "startup-30") { start30Editor[$2] = $3; start30Bare[$2] = $4 }
     if ($1 == "memory") { memEditor[$2] = $3; memBare[$2] = $4 }
     next
 }
@@ -89,6 +91,12 @@ END {
         row("Start-up to shown and idle (" p ")", sprintf("%.1f ms", startEditor[p]),
             sprintf("%.1f ms", startBare[p]), sprintf("%.2fx", ratio),
             sprintf("<= %.2fx", startupRatio), verdict(ratio <= startupRatio))
+        if (p in start30Editor) {
+            ratio30 = start30Bare[p] > 0 ? start30Editor[p] / start30Bare[p] : 0
+            row("  ... home with 30 prefixes (" p ")", sprintf("%.1f ms", start30Editor[p]),
+                sprintf("%.1f ms", start30Bare[p]), sprintf("%.2fx", ratio30),
+                sprintf("%.2fx +-0.05", ratio), verdict(ratio30 - ratio <= 0.05 && ratio - ratio30 <= 0.05))
+        }
         diff = memEditor[p] - memBare[p]
         row("Peak resident memory (" p ")", sprintf("%.1f MiB", memEditor[p]),
             sprintf("%.1f MiB", memBare[p]), sprintf("%+.1f MiB", diff),
@@ -118,4 +126,7 @@ END {
     }
     if (prefixState != "")
         printf "\nWine registry: %s MiB of system.reg; %s.\n", prefixMiB, prefixState
+    if (lookupWhat != "")
+        row("game-folder lookup (" lookupWhat ")", sprintf("%.1f ms", lookupMs), "", "", "< 100 ms",
+            verdict(lookupMs < 100))
 }

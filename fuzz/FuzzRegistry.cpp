@@ -1,5 +1,7 @@
 // fuzz_registry: any system.reg text, through the registry lookup and the mapping of the
-// game folder's Windows path onto a scratch prefix whose folders the input shapes.
+// game folder's Windows path onto a scratch prefix whose folders the input shapes; the same
+// bytes also go through the Wine managers' settings readers (Steam's VDF, Lutris's YAML,
+// Heroic's JSON), which must take anything.
 //
 // The input is the file's text followed by one byte, read from its end, that says how
 // much of the folder tree named by "Path" to build and in which letter case. Where the
@@ -7,9 +9,10 @@
 
 #include "FuzzSupport.h"
 
-#include "GameFolder.h"
-#include "WindowsPath.h"
-#include "WineRegistry.h"
+#include "gamefolder/GameFolder.h"
+#include "gamefolder/LauncherConfigs.h"
+#include "gamefolder/WindowsPath.h"
+#include "gamefolder/WineRegistry.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -25,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace gamefolder;
-using fuzzing::IsNulFreeUtf8;
 
 constexpr std::string_view AppPathsKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZOMAR1.EXE";
@@ -51,16 +53,14 @@ struct TreeShape
     }
 };
 
-// The one lookup as a C string reader sees it, checked against the typed lookup.
+// The one lookup; text stops at its first NUL, as a C string reader would see it.
 RegistryLookup CheckedLookUp(std::string_view regText, std::string_view key)
 {
-    const RegistryLookup lookup = LookUpValue(regText, key, "Path");
-    const std::optional<std::string> text = ReadStringValue(regText, key, "Path");
-    FUZZ_CHECK(text.has_value() == (lookup.state == ValueState::Text));
-    if (lookup.state != ValueState::Text)
-        return lookup;
-    FUZZ_CHECK(*text == lookup.text);
-    FUZZ_CHECK(IsNulFreeUtf8(lookup.text));
+    RegistryLookup lookup =
+        LookUpValue(regText, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                    QStringLiteral("Path"));
+    FUZZ_CHECK(lookup.state == ValueState::Text || lookup.text.isEmpty());
+    FUZZ_CHECK(!lookup.text.contains(QChar(u'\0')));
     return lookup;
 }
 
@@ -69,9 +69,14 @@ std::optional<std::string> GameFolderText(std::string_view regText)
     RegistryLookup lookup = CheckedLookUp(regText, AppPathsKey);
     if (lookup.state == ValueState::NoKey && lookup.arch == RegistryArch::Win64)
         lookup = CheckedLookUp(regText, Wow64AppPathsKey);
-    if (lookup.state != ValueState::Text || lookup.text.empty())
+    if (lookup.state != ValueState::Text || lookup.text.isEmpty())
         return std::nullopt;
-    return lookup.text;
+    return lookup.text.toStdString();
+}
+
+QString Q(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
 }
 
 bool IsSeparator(char c)
@@ -139,8 +144,7 @@ std::optional<fs::path> BuildTree(const fs::path &prefix, std::string_view windo
                                      prefix / "dosdevices" / drive, error);
     FUZZ_CHECK(!error);
 
-    fs::path real = driveFolder;
-    fs::path seen = prefix / "dosdevices" / drive;
+    fs::path real = driveFolder; // shown with the drive link resolved
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const std::string name = Respelt(parts[k], shape);
         if (shape.nearMisses)
@@ -154,11 +158,10 @@ std::optional<fs::path> BuildTree(const fs::path &prefix, std::string_view windo
         if (!MakeFolder(real / name))
             return std::nullopt; // a name too long for the file system, say
         real /= name;
-        seen /= name;
     }
     if (!shape.driveLink)
         return std::nullopt;
-    return seen;
+    return real;
 }
 
 } // namespace
@@ -181,12 +184,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (folderText)
         expected = BuildTree(prefix, *folderText + "\\Data_S", shape);
 
-    const std::optional<fs::path> found = FindSaveFolder({prefix.string(), ""});
-    FUZZ_CHECK(found == expected);
+    const std::optional<QString> found = SaveFolderIn(Q(prefix));
+    FUZZ_CHECK(found == (expected ? std::optional(Q(*expected)) : std::nullopt));
     if (expected) {
         // The game folder itself maps to the save folder's parent.
-        FUZZ_CHECK(MapWindowsPath(prefix, *folderText) == expected->parent_path());
+        FUZZ_CHECK(MapWindowsPath(Q(prefix), QString::fromStdString(*folderText)) ==
+                   Q(expected->parent_path()));
     }
+    const QByteArray bytes(regText.data(), static_cast<qsizetype>(regText.size()));
+    for (const QString &library : SteamLibraryPaths(bytes))
+        FUZZ_CHECK(library.size() <= bytes.size());
+    FUZZ_CHECK(LutrisPrefix(bytes).size() <= bytes.size());
+    FUZZ_CHECK(HeroicPrefixes(bytes).size() <= bytes.size());
     // The registry file is only ever read.
     const std::vector<std::uint8_t> after = fuzzing::ReadWholeFile(regFile);
     FUZZ_CHECK(std::string(after.begin(), after.end()) == regText);

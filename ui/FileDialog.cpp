@@ -1,7 +1,16 @@
 #include "FileDialog.h"
 
+#include "SaveFolder.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QLocale>
+#include <QSettings>
+#include <QTreeView>
 
 namespace {
 
@@ -17,22 +26,100 @@ QString &StartFolder()
     return folder;
 }
 
+QList<QUrl> &SidePanel()
+{
+    static QList<QUrl> panel;
+    return panel;
+}
+
+// Qt's own places (the computer and home) first, then the save folders.
+QList<QUrl> SidePanelOf(const SaveFolder &folder)
+{
+    QList<QUrl> panel{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
+    for (const QString &found : folder.FoundFolders())
+        panel << QUrl::fromLocalFile(found);
+    return panel;
+}
+
+// Wide enough for a long name, "1023.9 KiB" and a full date, as this locale writes them.
+void WidenColumns(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const QFontMetrics metrics = view->fontMetrics();
+    const int padding = metrics.horizontalAdvance(u'M') * 3;
+    const QString date =
+        QLocale().toString(QDateTime(QDate(2026, 12, 20), QTime(23, 59, 59)), QLocale::ShortFormat);
+    const int widths[] = {metrics.horizontalAdvance(QStringLiteral("save.001 ゲームのセーブ")),
+                          metrics.horizontalAdvance(QStringLiteral("1023.9 KiB")),
+                          metrics.horizontalAdvance(QStringLiteral("Folder")),
+                          metrics.horizontalAdvance(date)};
+    int total = 0;
+    for (int column = 0; column < 4; ++column) {
+        view->header()->resizeSection(column, widths[column] + padding);
+        total += widths[column] + padding;
+    }
+    // The side panel and the frame take about a third of the dialog.
+    dialog.resize(std::max(dialog.width(), total * 3 / 2), dialog.height());
+}
+
+// Qt's widget dialog stores its panel, history, last folder and columns in the settings file
+// that every Qt program shares, when it closes. What was there before goes back, so none of
+// our folders or sizes stay in it.
+const QString SharedGroup = QStringLiteral("FileDialog");
+
+QHash<QString, QVariant> SharedDialogState()
+{
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    settings.beginGroup(SharedGroup);
+    QHash<QString, QVariant> state;
+    for (const QString &key : settings.childKeys())
+        state.insert(key, settings.value(key));
+    return state;
+}
+
+void RestoreSharedDialogState(const QHash<QString, QVariant> &before)
+{
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    settings.beginGroup(SharedGroup);
+    for (const QString &key : settings.childKeys()) {
+        if (before.contains(key))
+            settings.setValue(key, before.value(key));
+        else
+            settings.remove(key);
+    }
+}
+
 } // namespace
 
-QString ChooseSaveFile(QWidget *parent, const QString &startFolder)
+QString ChooseSaveFile(QWidget *parent, SaveFolder &folder)
 {
     // A folder that does not exist would open elsewhere with its name typed in the name box.
-    StartFolder() = QFileInfo(startFolder).isDir() ? startFolder : QString();
+    const QString start = folder.StartFolder();
+    StartFolder() = QFileInfo(start).isDir() ? start : QString();
+    SidePanel() = SidePanelOf(folder);
     if (NextFileName()) {
         QString path = *NextFileName();
         NextFileName().reset();
         return path;
     }
-    // Qt's filter syntax; its matching ignores case, so SAVE.001 written under Wine shows too.
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("ファイル選択"), StartFolder(),
-                                        QStringLiteral("ZO･MAR ｾｰﾌﾞﾌｧｲﾙ (save.00?)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog |
-                                            QFileDialog::HideNameFilterDetails);
+    const QHash<QString, QVariant> shared = SharedDialogState();
+    QString chosen;
+    {
+        // Qt's filter syntax; its matching ignores case, so SAVE.001 written under Wine shows too.
+        QFileDialog dialog(parent, QStringLiteral("ファイル選択"), StartFolder(),
+                           QStringLiteral("ZO･MAR ｾｰﾌﾞﾌｧｲﾙ (%1)").arg(SavePattern));
+        dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setViewMode(QFileDialog::Detail); // names, sizes and dates side by side
+        dialog.setSidebarUrls(SidePanel());
+        WidenColumns(dialog);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().value(0);
+    }
+    RestoreSharedDialogState(shared);
+    return chosen;
 }
 
 void SetNextFileName(const QString &path)
@@ -43,4 +130,9 @@ void SetNextFileName(const QString &path)
 QString LastStartFolder()
 {
     return StartFolder();
+}
+
+QList<QUrl> LastSidePanel()
+{
+    return SidePanel();
 }

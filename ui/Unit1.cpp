@@ -7,7 +7,6 @@
 #include "HistoryMenu.h"
 #include "MessageBox.h"
 #include "RosterView.h"
-#include "SaveFolder.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "WindowFrame.h"
@@ -108,7 +107,6 @@ TForm1::TForm1()
 std::unique_ptr<TForm1> TForm1::Create(const savedata::WorkAllocator &allocate)
 {
     std::unique_ptr<TForm1> form(new TForm1);
-    form->OpenDialogFolder = InitialSaveFolder();
     if (!savedata::AllocWork(form->Image, allocate)) {
         ShowMessage(MessageIcon::Error, savedata::msg::AllocFailed);
         savedata::FreeWork(form->Image);
@@ -216,6 +214,7 @@ void TForm1::LoadFile(const QString &path)
                           [this](const QString &file) { LoadFile(file); });
         return;
     }
+    OpenDialogFolder.Remember(path);
     setWindowTitle(Utf8(savedata::msg::Caption) + QStringLiteral(" - ") +
                    QFileInfo(path).fileName());
     BusyoList();

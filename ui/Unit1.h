@@ -3,6 +3,8 @@
 
 #include "ui_Unit1.h"
 
+#include "SaveFolder.h"
+
 #include <Layout.h>
 #include <RecordEdit.h>
 #include <SaveImage.h>
@@ -57,7 +59,7 @@ private:
     savedata::TreasuryFleetFields TakeTreasuryFleet();
 
     savedata::SaveImage Image;
-    QString OpenDialogFolder; // OpenDialog1's initial folder; empty leaves Qt's default
+    SaveFolder OpenDialogFolder; // OpenDialog1's initial folder, looked up from the start
     TForm2 *Form2 = nullptr;
     TForm3 *Form3 = nullptr;
 };

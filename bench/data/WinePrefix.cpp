@@ -233,4 +233,22 @@ FakePrefix MakeFakePrefix(const std::filesystem::path &root, std::size_t registr
     return prefix;
 }
 
+std::vector<FakePrefix> MakeManagerHome(const std::filesystem::path &home, int count)
+{
+    const char *const roots[] = {".local/share/Steam/steamapps/compatdata/",
+                                 ".local/share/bottles/bottles/bottle ",
+                                 "Games/Heroic/Prefixes/default/game",
+                                 ".PlayOnLinux/wineprefix/pol",
+                                 ".cxoffice/cx",
+                                 ".local/share/PortWINE/PortProton/data/prefixes/pp"};
+    std::vector<FakePrefix> prefixes{MakeFakePrefix(home / ".wine", DefaultRegistryBytes, 1)};
+    for (int i = 1; i < count; ++i) {
+        const std::string where = roots[i % std::size(roots)] + std::to_string(1000 + i);
+        const bool steam = i % std::size(roots) == 0;
+        prefixes.push_back(MakeFakePrefix(home / (steam ? where + "/pfx" : where),
+                                          DefaultRegistryBytes, static_cast<std::uint32_t>(i + 1)));
+    }
+    return prefixes;
+}
+
 } // namespace bench

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -24,6 +25,10 @@ inline constexpr std::string_view GameFolderWindowsPath = R"(C:\Program Files\ZO
 FakePrefix MakeFakePrefix(const std::filesystem::path &root,
                           std::size_t registryBytes = DefaultRegistryBytes,
                           std::uint32_t seed = 1573);
+
+// A home whose Wine managers' folders (~/.wine, Steam, Bottles, Heroic, PlayOnLinux,
+// CrossOver, PortProton) hold `count` such prefixes, each with the game.
+std::vector<FakePrefix> MakeManagerHome(const std::filesystem::path &home, int count = 30);
 
 // The registry file alone, as text; exposed for the prefix's own sanity check.
 std::string MakeSystemReg(std::size_t approximateBytes, std::uint32_t seed);

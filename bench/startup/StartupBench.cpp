@@ -148,6 +148,7 @@ struct Scratch
 {
     fs::path root, home, runtime;
     bench::FakePrefix prefix;
+    fs::path managerHome; // the same, with 30 prefixes across the Wine managers' folders
 };
 
 Scratch MakeScratch(std::size_t registryBytes)
@@ -163,18 +164,21 @@ Scratch MakeScratch(std::size_t registryBytes)
     fs::create_directory(s.runtime);
     fs::permissions(s.runtime, fs::perms::owner_all, fs::perm_options::replace);
     s.prefix = bench::MakeFakePrefix(s.root / "prefix", registryBytes);
+    s.managerHome = s.root / "manager-home";
+    fs::create_directories(s.managerHome / ".config");
+    bench::MakeManagerHome(s.managerHome);
     return s;
 }
 
 // Both programs get the same environment; only the editor reads WINEPREFIX.
 Environment ChildEnvironment(const Options &o, const Scratch &s, const std::string &platform,
-                             const std::string &display)
+                             const std::string &display, const fs::path &home)
 {
     Environment overrides = {
         "QT_QPA_PLATFORM=" + platform,
         "WINEPREFIX=" + s.prefix.root.string(),
-        "HOME=" + s.home.string(),
-        "XDG_CONFIG_HOME=" + (s.home / ".config").string(),
+        "HOME=" + home.string(),
+        "XDG_CONFIG_HOME=" + (home / ".config").string(),
         "XDG_RUNTIME_DIR=" + s.runtime.string(),
         "LD_PRELOAD=" + o.probe,
     };
@@ -199,12 +203,13 @@ void ProfilePlatform(const Options &o, const Environment &env, const std::string
     }
 }
 
-void MeasurePlatform(const Options &o, const Scratch &s, const std::string &platform)
+void MeasurePlatform(const Options &o, const Scratch &s, const std::string &platform,
+                     const fs::path &home, const std::string &row)
 {
     std::optional<bench::VirtualDisplay> display;
     if (platform == "xcb")
         display.emplace((s.root / "xvfb.log").string());
-    const Environment env = ChildEnvironment(o, s, platform, display ? display->Name() : "");
+    const Environment env = ChildEnvironment(o, s, platform, display ? display->Name() : "", home);
     const std::string editorLog = (s.root / ("editor-" + platform + ".log")).string();
     const std::string bareLog = (s.root / ("bare-" + platform + ".log")).string();
     if (!o.profileDir.empty()) {
@@ -233,8 +238,10 @@ void MeasurePlatform(const Options &o, const Scratch &s, const std::string &plat
         std::fprintf(stderr, "platform %s: no measurement\n", platform.c_str());
         return;
     }
-    std::printf("startup\t%s\t%.2f\t%.2f\n", platform.c_str(), MedianOf(editor, &Sample::idleMs),
-                MedianOf(bare, &Sample::idleMs));
+    std::printf("%s\t%s\t%.2f\t%.2f\n", row.c_str(), platform.c_str(),
+                MedianOf(editor, &Sample::idleMs), MedianOf(bare, &Sample::idleMs));
+    if (row != "startup")
+        return;
     std::printf("memory\t%s\t%.2f\t%.2f\n", platform.c_str(), MedianOf(editor, &Sample::rssMiB),
                 MedianOf(bare, &Sample::rssMiB));
     std::fprintf(stderr, "  medians: exposed %.1f / %.1f ms, idle %.1f / %.1f ms (editor / bare)\n",
@@ -253,7 +260,8 @@ int main(int argc, char **argv)
                      static_cast<double>(scratch.prefix.registryBytes) / (1024.0 * 1024.0));
         for (const std::string &platform : options.platforms) {
             try {
-                MeasurePlatform(options, scratch, platform);
+                MeasurePlatform(options, scratch, platform, scratch.home, "startup");
+                MeasurePlatform(options, scratch, platform, scratch.managerHome, "startup-30");
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "platform %s skipped: %s\n", platform.c_str(), e.what());
             }

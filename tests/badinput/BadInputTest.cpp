@@ -365,7 +365,7 @@ void BadInputTest::registryGivesTheStartFolderOrNone()
     const qint64 startMs = clock.elapsed();
     editor.Load(QString()); // open the dialog, then cancel it
 
-    QCOMPARE(LastStartFolder(), found ? prefix + "/dosdevices/c:/Game/Data_S" : QString());
+    QCOMPARE(LastStartFolder(), found ? prefix + "/drive_c/Game/Data_S" : QString());
     QVERIFY(recorder->messages.isEmpty());
     QCOMPARE(StateOf(dir->path()), before);
     qInfo("start-up with this registry: %lld ms", startMs);

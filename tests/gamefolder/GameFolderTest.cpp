@@ -1,23 +1,25 @@
-// The whole lookup on prefixes the tests build: registry file, drive links and folders.
+// The whole lookup on fake homes the tests build: one prefix per manager, its settings files,
+// registry, drive links and save folders.
 
-#include "GameFolder.h"
+#include "gamefolder/GameFolder.h"
+#include "gamefolder/BoundedFile.h"
+
 #include "CaseName.h"
-#include "RegistryFile.h"
 #include "TempTree.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <future>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using gamefolder::Environment;
-using gamefolder::FindSaveFolder;
-using gamefolder::ReadRegistryFile;
-using gamefolder::WinePrefix;
+using gamefolder::FindSaveFolders;
+using gamefolder::SaveFolderIn;
 
 namespace fs = std::filesystem;
 
@@ -41,27 +43,46 @@ std::string Registry(std::string_view arch, std::string_view body)
            std::string(arch) + "\n\n" + std::string(body);
 }
 
-// A prefix as wineboot leaves it, with the game installed in C:\Program Files\ZOMAR.
-class PrefixTree : public TempTree
+QString Q(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// A scratch root holding a home and, anywhere below the root, prefixes as wineboot leaves
+// them with the game in C:\Program Files\ZOMAR.
+class FakeHome : public TempTree
 {
 public:
-    explicit PrefixTree(std::string_view prefix = "prefix") : prefix_(Root() / prefix)
+    // The save folder as the lookup shows it. `saveAge` sets how old save.001 is.
+    QString MakePrefix(const std::string &prefix, std::chrono::seconds saveAge = {},
+                       const std::string &registry = Registry("win64", GameKeyLine + GamePath))
     {
-        MakeFolder(Relative("drive_c/Program Files/ZOMAR/DATA_S"));
-        Link(Relative("dosdevices/c:"), "../drive_c");
+        MakeFolder(prefix + "/drive_c/Program Files/ZOMAR/Data_S");
+        Link(prefix + "/dosdevices/c:", "../drive_c");
+        WriteFile(prefix + "/system.reg", registry);
+        const fs::path save =
+            WriteFile(prefix + "/drive_c/Program Files/ZOMAR/Data_S/save.001", "x");
+        fs::last_write_time(save,
+                            fs::file_time_type::clock::now() - std::chrono::hours(1) - saveAge);
+        return Q(Root() / prefix / "drive_c/Program Files/ZOMAR/Data_S");
     }
 
-    const fs::path &Prefix() const { return prefix_; }
-    fs::path SaveFolder() const { return prefix_ / "dosdevices/c:/Program Files/ZOMAR/DATA_S"; }
-    Environment Env() const { return {prefix_.string(), (Root() / "nohome").string()}; }
-    void WriteRegistry(const std::string &text) const { WriteFile(Relative("system.reg"), text); }
-    std::string Relative(std::string_view inPrefix) const
+    // A text with "@" standing for the root.
+    void Write(const std::string &file, std::string text) const
     {
-        return (prefix_.lexically_relative(Root()) / inPrefix).string();
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
+            text.replace(at, 1, Root().string());
+        WriteFile(file, text);
     }
 
-private:
-    fs::path prefix_;
+    Environment Env(const std::string &winePrefix = {}) const
+    {
+        return {winePrefix.empty() ? QString() : Q(Root() / winePrefix), Q(Root() / "home"),
+                dataHome, configHome};
+    }
+
+    QString dataHome;
+    QString configHome;
 };
 
 struct FolderCase
@@ -71,23 +92,19 @@ struct FolderCase
     bool found;
 };
 
-class FindSaveFolderTest : public testing::TestWithParam<FolderCase>
+class SaveFolderInTest : public testing::TestWithParam<FolderCase>
 {};
 
-TEST_P(FindSaveFolderTest, FindsTheSavesOnlyWhenTheRegistryNamesThem)
+TEST_P(SaveFolderInTest, FindsTheSavesOnlyWhenTheRegistryNamesThem)
 {
-    const PrefixTree tree;
-    tree.WriteRegistry(GetParam().registry);
-    const auto folder = FindSaveFolder(tree.Env());
-    if (GetParam().found) {
-        EXPECT_EQ(folder, tree.SaveFolder());
-    } else {
-        EXPECT_EQ(folder, std::nullopt);
-    }
+    FakeHome home;
+    const QString saves = home.MakePrefix("prefix", {}, GetParam().registry);
+    EXPECT_EQ(SaveFolderIn(Q(home.Root() / "prefix")),
+              GetParam().found ? std::optional(saves) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Registries, FindSaveFolderTest,
+    Registries, SaveFolderInTest,
     testing::Values(
         FolderCase{"Installed", Registry("win64", GameKeyLine + GamePath), true},
         FolderCase{"InstalledWithLinkBlock",
@@ -120,89 +137,259 @@ INSTANTIATE_TEST_SUITE_P(
                    Registry("win64", GameKeyLine + "@=\"x\"\n" + Wow64KeyLine + GamePath), false}),
     CaseName<FolderCase>);
 
-TEST(FindSaveFolderFoldersTest, DataSMustBeAnExistingFolder)
+TEST(SaveFolderInFoldersTest, NeedsDataSFolderDriveLinkAndRegistry)
 {
-    const PrefixTree tree;
-    tree.WriteRegistry(Registry("win64", GameKeyLine + GamePath));
-    fs::remove(tree.SaveFolder());
-    EXPECT_EQ(FindSaveFolder(tree.Env()), std::nullopt);
-    tree.WriteFile(tree.Relative("drive_c/Program Files/ZOMAR/data_s"), "not a folder");
-    EXPECT_EQ(FindSaveFolder(tree.Env()), std::nullopt);
+    FakeHome home;
+    const QString prefix = Q(home.Root() / "prefix");
+    home.MakePrefix("prefix");
+    fs::remove_all(home.Root() / "prefix/drive_c/Program Files/ZOMAR/Data_S");
+    home.WriteFile("prefix/drive_c/Program Files/ZOMAR/data_s", "not a folder");
+    EXPECT_EQ(SaveFolderIn(prefix), std::nullopt);
+    home.MakePrefix("other");
+    fs::remove(home.Root() / "other/dosdevices/c:");
+    EXPECT_EQ(SaveFolderIn(Q(home.Root() / "other")), std::nullopt);
+    home.MakePrefix("third");
+    fs::remove(home.Root() / "third/system.reg");
+    EXPECT_EQ(SaveFolderIn(Q(home.Root() / "third")), std::nullopt);
 }
 
-TEST(FindSaveFolderFoldersTest, MissingDriveLink)
+// One fake home per place a manager keeps its prefixes.
+struct ManagerCase
 {
-    const PrefixTree tree;
-    tree.WriteRegistry(Registry("win64", GameKeyLine + GamePath));
-    fs::remove(tree.Prefix() / "dosdevices/c:");
-    EXPECT_EQ(FindSaveFolder(tree.Env()), std::nullopt);
+    const char *name;
+    std::string prefix;     // below the root
+    std::string configFile; // below the root; empty for none
+    std::string config;     // "@" is the root
+    const char *dataHome = "";
+    const char *configHome = "";
+};
+
+class ManagerTest : public testing::TestWithParam<ManagerCase>
+{};
+
+TEST_P(ManagerTest, FindsTheGameInTheManagersPrefix)
+{
+    const ManagerCase &c = GetParam();
+    FakeHome home;
+    home.MakeFolder("home");
+    home.dataHome = *c.dataHome ? Q(home.Root() / c.dataHome) : QString();
+    home.configHome = *c.configHome ? Q(home.Root() / c.configHome) : QString();
+    const QString saves = home.MakePrefix(c.prefix);
+    if (!c.configFile.empty())
+        home.Write(c.configFile, c.config);
+    const auto found = FindSaveFolders(home.Env(), {QStringLiteral("save.00?")});
+    EXPECT_EQ(found.start, saves);
+    EXPECT_EQ(found.found, QStringList{saves});
 }
 
-TEST(FindSaveFolderFoldersTest, NoRegistryFile)
+const char *const SteamLibraries = R"(// a comment
+"libraryfolders"
 {
-    const PrefixTree tree;
-    EXPECT_EQ(FindSaveFolder(tree.Env()), std::nullopt);
+	"0"
+	{
+		"path"		"@/home/.local/share/Steam"
+		"label"		""
+		"apps"
+		{
+			"228980"		"256"
+		}
+	}
+	"1"
+	{
+		"path"		"@/mnt/Steam\\Library"
+		"contentid"		"123"
+	}
+}
+)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ManagerTest,
+    testing::Values(
+        ManagerCase{"PlainWine", "home/.wine", "", ""},
+        ManagerCase{"Steam", "home/.local/share/Steam/steamapps/compatdata/2000/pfx", "", ""},
+        ManagerCase{"SteamLink", "home/.steam/steam/steamapps/compatdata/2000/pfx", "", ""},
+        ManagerCase{"SteamRoot", "home/.steam/root/steamapps/compatdata/2000/pfx", "", ""},
+        ManagerCase{"SteamFlatpak",
+                    "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
+                    "compatdata/2000/pfx",
+                    "", ""},
+        ManagerCase{"SteamLibraryFolder", "mnt/Steam\\Library/steamapps/compatdata/2000/pfx",
+                    "home/.local/share/Steam/steamapps/libraryfolders.vdf", SteamLibraries},
+        ManagerCase{"SteamOldLibraryList", "mnt/lib/steamapps/compatdata/2000/pfx",
+                    "home/.local/share/Steam/steamapps/libraryfolders.vdf",
+                    "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\"1\"\n"
+                    "\t\"1\"\t\"@/mnt/lib\"\n}\n"},
+        ManagerCase{"SteamXdgData", "xdg/Steam/steamapps/compatdata/2000/pfx", "", "", "xdg"},
+        ManagerCase{"Lutris", "Games/zomar", "home/.local/share/lutris/games/zomar-1.yml",
+                    "game:\n  exe: /x/ZOMAR1.EXE\n  prefix: \"@/Games/zomar\"\n"
+                    "system: {}\nwine:\n  version: lutris-7.2\n"},
+        ManagerCase{"LutrisUnquotedTilde", "home/Games/zomar",
+                    "home/.local/share/lutris/games/zomar.yml", "game:\n  prefix: ~/Games/zomar\n"},
+        ManagerCase{"LutrisOlderConfig", "Games/zomar", "home/.config/lutris/games/zomar.yml",
+                    "game:\n  prefix: '@/Games/zomar'\n"},
+        ManagerCase{"LutrisXdgConfig", "Games/zomar", "cfg/lutris/games/zomar.yml",
+                    "game:\n  prefix: @/Games/zomar\n", "", "cfg"},
+        ManagerCase{"LutrisFlatpak", "Games/zomar",
+                    "home/.var/app/net.lutris.Lutris/data/lutris/games/zomar.yml",
+                    "game:\n  prefix: @/Games/zomar\n"},
+        ManagerCase{"LutrisFlatpakConfig", "Games/zomar",
+                    "home/.var/app/net.lutris.Lutris/config/lutris/games/zomar.yml",
+                    "game:\n  prefix: @/Games/zomar\n"},
+        ManagerCase{"Bottles", "home/.local/share/bottles/bottles/My Games", "", ""},
+        ManagerCase{"BottlesXdgData", "xdg/bottles/bottles/ZOMAR", "", "", "xdg"},
+        ManagerCase{"BottlesFlatpak",
+                    "home/.var/app/com.usebottles.bottles/data/bottles/bottles/ZOMAR", "", ""},
+        ManagerCase{"Heroic", "home/Games/Heroic/Prefixes/ZOMAR",
+                    "home/.config/heroic/GamesConfig/a1b2.json",
+                    R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR",
+                        "wineVersion": {"type": "wine"}}, "version": "v0", "explicit": true})"},
+        ManagerCase{"HeroicProton", "home/Games/Heroic/Prefixes/ZOMAR/pfx",
+                    "cfg/heroic/GamesConfig/a1b2.json",
+                    R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR"}})", "", "cfg"},
+        ManagerCase{"HeroicFlatpak", "Games/ZOMAR",
+                    "home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/x.json",
+                    R"({"x": {"winePrefix": "@/Games/ZOMAR"}})"},
+        ManagerCase{"HeroicDefault", "home/Games/Heroic/Prefixes/default/ZOMAR", "", ""},
+        ManagerCase{"PlayOnLinux", "home/.PlayOnLinux/wineprefix/ZOMAR", "", ""},
+        ManagerCase{"CrossOver", "home/.cxoffice/ZOMAR", "", ""},
+        ManagerCase{"PortProton", "home/.local/share/PortWINE/PortProton/data/prefixes/DEFAULT", "",
+                    ""}),
+    CaseName<ManagerCase>);
+
+const QStringList Saves{QStringLiteral("save.00?")};
+
+TEST(WinnerTest, NewestSaveThenRowThenName)
+{
+    FakeHome home;
+    const QString wine = home.MakePrefix("home/.wine", std::chrono::hours(5));
+    const QString bottleB = home.MakePrefix("home/.local/share/bottles/bottles/b");
+    const QString bottleA = home.MakePrefix("home/.local/share/bottles/bottles/a");
+    const QString steam = home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/9/pfx",
+                                          std::chrono::hours(2));
+    // The same time for both bottles: name order.
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found,
+              (QStringList{bottleA, bottleB, steam, wine}));
+    // An older save in Steam, a tie with ~/.wine: the earlier row.
+    fs::last_write_time(
+        home.Root() / "home/.wine/drive_c/Program Files/ZOMAR/Data_S/save.001",
+        fs::last_write_time(
+            home.Root() /
+            "home/.local/share/bottles/bottles/a/drive_c/Program Files/ZOMAR/Data_S/save.001"));
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).start, wine);
+    // Only files the dialog lists count.
+    home.WriteFile("home/.local/share/Steam/steamapps/compatdata/9/pfx/drive_c/Program "
+                   "Files/ZOMAR/Data_S/notes.txt",
+                   "x");
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).start, wine);
 }
 
-TEST(FindSaveFolderEnvironmentTest, WinePrefixBeforeHome)
+TEST(WinnerTest, WinePrefixWithTheGameWins)
 {
-    const PrefixTree tree("home/.wine");
-    tree.WriteRegistry(Registry("win64", GameKeyLine + GamePath));
-    const std::string home = (tree.Root() / "home").string();
-    const std::string other = (tree.Root() / "other").string();
-    fs::create_directories(other);
-
-    EXPECT_EQ(FindSaveFolder({"", home}), tree.SaveFolder());
-    EXPECT_EQ(FindSaveFolder({"home/.wine", home}), tree.SaveFolder()) << "relative: ignored";
-    EXPECT_EQ(FindSaveFolder({other, home}), std::nullopt) << "an absolute WINEPREFIX wins";
-    EXPECT_EQ(FindSaveFolder({"", "home"}), std::nullopt) << "relative HOME";
-    EXPECT_EQ(FindSaveFolder({"", ""}), std::nullopt);
+    FakeHome home;
+    const QString wine = home.MakePrefix("home/.wine");
+    const QString own = home.MakePrefix("own", std::chrono::hours(100));
+    home.MakeFolder("empty");
+    EXPECT_EQ(FindSaveFolders(home.Env("own"), Saves).found, (QStringList{own, wine}));
+    EXPECT_EQ(FindSaveFolders(home.Env("empty"), Saves).start, wine) << "no game there";
+    home.MakePrefix("nogame", {}, Registry("win64", "[Software\\\\Other]\n" + GamePath));
+    EXPECT_EQ(FindSaveFolders(home.Env("nogame"), Saves).found, QStringList{wine});
 }
 
-TEST(FindSaveFolderEnvironmentTest, PrefixChoice)
+TEST(WinnerTest, OnePrefixReachedSeveralWaysCountsOnce)
 {
-    EXPECT_EQ(WinePrefix({"/p/wine", "/home/u"}), fs::path("/p/wine"));
-    EXPECT_EQ(WinePrefix({"", "/home/u"}), fs::path("/home/u/.wine"));
-    EXPECT_EQ(WinePrefix({"wine", "/home/u"}), fs::path("/home/u/.wine"));
-    EXPECT_EQ(WinePrefix({"", "home/u"}), std::nullopt);
-    EXPECT_EQ(WinePrefix({"", ""}), std::nullopt);
+    FakeHome home;
+    const QString steam = home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/9/pfx");
+    home.Link("home/.steam/steam", home.Root() / "home/.local/share/Steam");
+    home.Link("home/.steam/root", "steam");
+    home.Write("home/.local/share/Steam/steamapps/libraryfolders.vdf",
+               "\"libraryfolders\" { \"0\" { \"path\" \"@/home/.steam/steam\" } "
+               "\"1\" { \"path\" \"@/home/.local/share/Steam/\" } }");
+    // A prefix whose Z: drive reaches the same save folder.
+    home.MakeFolder("home/.wine/dosdevices");
+    home.Link("home/.wine/dosdevices/z:", "/");
+    home.WriteFile("home/.wine/system.reg",
+                   Registry("win64", GameKeyLine + "\"Path\"=\"Z:" + home.Root().string() +
+                                         "/home/.local/share/Steam/steamapps/compatdata/9/pfx/"
+                                         "drive_c/Program Files/ZOMAR\"\n"));
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{steam});
 }
 
-TEST(RegistryFileTest, ReadsRegularFilesUpToTheLimit)
+TEST(WinnerTest, NoPrefixNoFolder)
+{
+    FakeHome home;
+    home.MakeFolder("home");
+    const auto found = FindSaveFolders(home.Env(), Saves);
+    EXPECT_TRUE(found.start.isEmpty());
+    EXPECT_TRUE(found.found.isEmpty());
+    EXPECT_TRUE(FindSaveFolders({}, Saves).found.isEmpty()) << "no HOME at all";
+    EXPECT_TRUE(FindSaveFolders({"relative", "home", "", ""}, Saves).found.isEmpty());
+}
+
+// Odd settings files name nothing, and the other prefixes are still found.
+TEST(HostileHomeTest, BrokenConfigsAreSkipped)
+{
+    FakeHome home;
+    const QString bottle = home.MakePrefix("home/.local/share/bottles/bottles/ok");
+    home.WriteFile("home/.local/share/lutris/games/bad.yml", "game: [prefix: {\n\t- :");
+    home.WriteFile("home/.local/share/lutris/games/deep.yml", std::string(100000, '['));
+    home.WriteFile("home/.local/share/lutris/games/list.yml", "game:\n  - prefix: /x\n");
+    home.WriteFile("home/.config/heroic/GamesConfig/bad.json", "{\"a\": {\"winePrefix\": ");
+    home.WriteFile("home/.config/heroic/GamesConfig/odd.json", "[1, {\"winePrefix\": 3}]");
+    home.WriteFile("home/.local/share/Steam/steamapps/libraryfolders.vdf", "\"a\" { { } } \"\\");
+    const fs::path huge = home.WriteFile("home/.config/heroic/GamesConfig/huge.json", "{");
+    fs::resize_file(huge, gamefolder::MaxFileSize + 1); // sparse
+    ASSERT_EQ(::mkfifo((home.Root() / "home/.local/share/lutris/games/fifo.yml").c_str(), 0600), 0);
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{bottle});
+}
+
+TEST(HostileHomeTest, LinkLoopsAndFifosDoNotHang)
+{
+    FakeHome home;
+    const QString bottle = home.MakePrefix("home/.local/share/bottles/bottles/ok");
+    home.Link("home/.local/share/bottles/bottles/loop", "loop");
+    home.Link("home/.local/share/bottles/bottles/x", "y");
+    home.Link("home/.local/share/bottles/bottles/y", "x");
+    home.Link("home/.steam/steam", "../.steam/steam");
+    home.MakeFolder("home/.wine");
+    ASSERT_EQ(::mkfifo((home.Root() / "home/.wine/system.reg").c_str(), 0600), 0);
+    auto lookup =
+        std::async(std::launch::async, [&] { return FindSaveFolders(home.Env(), Saves); });
+    ASSERT_EQ(lookup.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(lookup.get().found, QStringList{bottle});
+}
+
+TEST(HostileHomeTest, OversizedRegistryIsSkipped)
+{
+    FakeHome home;
+    home.MakePrefix("home/.wine");
+    fs::resize_file(home.Root() / "home/.wine/system.reg", gamefolder::MaxFileSize + 1);
+    EXPECT_TRUE(FindSaveFolders(home.Env(), Saves).found.isEmpty());
+}
+
+// Only the first 256 folders of a root in name order are looked at, however many there are.
+TEST(HostileHomeTest, ThousandsOfFoldersAreCapped)
+{
+    FakeHome home;
+    for (int i = 0; i < 3000; ++i)
+        home.MakeFolder("home/.local/share/bottles/bottles/" + std::to_string(10000 + i));
+    const QString early = home.MakePrefix("home/.local/share/bottles/bottles/10100a");
+    home.MakePrefix("home/.local/share/bottles/bottles/10300a");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{early});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(BoundedFileTest, ReadsRegularFilesUpToTheLimit)
 {
     const TempTree tree;
-    const fs::path file = tree.WriteFile("system.reg", "0123456789");
-    EXPECT_EQ(ReadRegistryFile(file, 10), "0123456789");
-    EXPECT_EQ(ReadRegistryFile(file, 9), std::nullopt);
-    EXPECT_EQ(ReadRegistryFile(tree.WriteFile("empty.reg", ""), 10), "");
-    EXPECT_EQ(ReadRegistryFile(tree.Root() / "missing.reg"), std::nullopt);
-    EXPECT_EQ(ReadRegistryFile(tree.MakeFolder("folder.reg")), std::nullopt);
-}
-
-TEST(RegistryFileTest, RefusesOversizedRegistry)
-{
-    const PrefixTree tree;
-    tree.WriteRegistry(Registry("win64", GameKeyLine + GamePath));
-    ASSERT_EQ(FindSaveFolder(tree.Env()), tree.SaveFolder());
-    fs::resize_file(tree.Prefix() / "system.reg", gamefolder::MaxRegistryFileSize + 1); // sparse
-    EXPECT_EQ(FindSaveFolder(tree.Env()), std::nullopt);
-}
-
-TEST(RegistryFileTest, FifoDoesNotBlock)
-{
-    const PrefixTree tree;
-    const fs::path fifo = tree.Prefix() / "system.reg";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto lookup = std::async(std::launch::async, [&] { return FindSaveFolder(tree.Env()); });
-    if (lookup.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
-        // Release the blocked reader so the test can end.
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) {
-            ::close(writer);
-        }
-        ADD_FAILURE() << "reading a FIFO blocked";
-    }
-    EXPECT_EQ(lookup.get(), std::nullopt);
+    const QString file = Q(tree.WriteFile("system.reg", "0123456789"));
+    EXPECT_EQ(gamefolder::ReadBoundedFile(file, 10), QByteArray("0123456789"));
+    EXPECT_EQ(gamefolder::ReadBoundedFile(file, 9), std::nullopt);
+    EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.WriteFile("empty.reg", "")), 10), QByteArray());
+    EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.Root() / "missing.reg")), std::nullopt);
+    EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.MakeFolder("folder.reg"))), std::nullopt);
+    // /proc files report a size of 0 and then give more.
+    EXPECT_EQ(gamefolder::ReadBoundedFile(QStringLiteral("/proc/self/maps"), 10), std::nullopt);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The registry file is outside the editor's control: cut off, corrupt or huge input must give
 // an answer, never a crash, a hang or a partial path.
 
-#include "WineRegistry.h"
+#include "gamefolder/WineRegistry.h"
+
+#include "StringValue.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 
 using gamefolder::LookUpValue;
-using gamefolder::ReadStringValue;
 using gamefolder::ValueState;
 
 namespace {
@@ -60,7 +61,7 @@ TEST(RegistryRobustnessTest, RandomJunkIsSafe)
         if (round % 2 == 0 && !junk.starts_with(header.substr(0, 24))) {
             EXPECT_EQ(result.state, ValueState::BadFile);
         }
-        (void)ReadStringValue(junk, "", "");
+        (void)ReadStringValue(junk, QString(), QString());
     }
 }
 
@@ -70,10 +71,10 @@ struct HugeInput
     std::function<std::string()> make;
 };
 
-// 50 MB in each shape a linear reader must get through quickly.
+// 16 MiB in each shape a linear reader must get through quickly, even in a sanitizer build.
 std::vector<HugeInput> HugeInputs()
 {
-    constexpr std::size_t Size = 50u << 20;
+    constexpr std::size_t Size = 16u << 20;
     const std::string header = "WINE REGISTRY Version 2\n[Software\\\\G]\n";
     auto repeat = [=](std::string start, std::string_view unit) {
         start.reserve(Size + unit.size());

@@ -1,6 +1,7 @@
 // Windows paths from the registry, resolved inside a prefix the test builds.
 
-#include "WindowsPath.h"
+#include "gamefolder/WindowsPath.h"
+
 #include "CaseName.h"
 #include "TempTree.h"
 
@@ -18,7 +19,7 @@ struct PathCase
 {
     const char *name;
     std::string windowsPath;
-    std::optional<std::string> expected; // below <prefix>/dosdevices
+    std::optional<std::string> expected; // below <prefix>/drive_c, the drive link resolved
 };
 
 class MapWindowsPathTest : public testing::TestWithParam<PathCase>
@@ -44,9 +45,12 @@ TEST_P(MapWindowsPathTest, ResolvesLikeWine)
 {
     const PathCase &c = GetParam();
     const auto prefix = tree_.Root() / "prefix";
-    const auto mapped = MapWindowsPath(prefix, c.windowsPath);
+    const auto mapped = MapWindowsPath(QString::fromStdString(prefix.string()),
+                                       QString::fromStdString(c.windowsPath));
     if (c.expected) {
-        EXPECT_EQ(mapped, prefix / "dosdevices" / *c.expected);
+        const std::string drive = (prefix / "drive_c").string();
+        EXPECT_EQ(mapped,
+                  QString::fromStdString(c.expected->empty() ? drive : drive + "/" + *c.expected));
     } else {
         EXPECT_EQ(mapped, std::nullopt);
     }
@@ -55,17 +59,17 @@ TEST_P(MapWindowsPathTest, ResolvesLikeWine)
 INSTANTIATE_TEST_SUITE_P(
     Paths, MapWindowsPathTest,
     testing::Values(PathCase{"Exact", "C:\\Program Files\\TestGame\\Data_S",
-                             "c:/Program Files/TestGame/Data_S"},
+                             "Program Files/TestGame/Data_S"},
                     PathCase{"OtherCase", "c:\\PROGRAM FILES\\testgame\\DATA_S",
-                             "c:/Program Files/TestGame/Data_S"},
+                             "Program Files/TestGame/Data_S"},
                     PathCase{"ForwardSlashes", "C:/Program Files/TestGame/Data_S",
-                             "c:/Program Files/TestGame/Data_S"},
+                             "Program Files/TestGame/Data_S"},
                     PathCase{"EmptyParts", "C:\\\\Program Files\\\\TestGame\\\\\\Data_S\\",
-                             "c:/Program Files/TestGame/Data_S"},
-                    PathCase{"DriveRoot", "C:\\", "c:"}, PathCase{"BareDrive", "C:", "c:"},
-                    PathCase{"NonAsciiCase", "C:\\ärger\\ゲーム", "c:/Ärger/ゲーム"},
-                    PathCase{"ExactNamePreferred", "C:\\Games\\save", "c:/Games/save"},
-                    PathCase{"FirstMatchInByteOrder", "C:\\Games\\SAve", "c:/Games/SAVE"},
+                             "Program Files/TestGame/Data_S"},
+                    PathCase{"DriveRoot", "C:\\", ""}, PathCase{"BareDrive", "C:", ""},
+                    PathCase{"NonAsciiCase", "C:\\ärger\\ゲーム", "Ärger/ゲーム"},
+                    PathCase{"ExactNamePreferred", "C:\\Games\\save", "Games/save"},
+                    PathCase{"FirstMatchInByteOrder", "C:\\Games\\SAve", "Games/SAVE"},
                     PathCase{"MissingPart", "C:\\Program Files\\NoSuch\\Data_S", std::nullopt},
                     PathCase{"FileInTheMiddle", "C:\\Games\\notes.txt\\x", std::nullopt},
                     PathCase{"MissingDrive", "D:\\Games", std::nullopt},

@@ -1,6 +1,9 @@
 // Registry text in the format the wineserver writes (and a few hand edits it accepts).
 
-#include "WineRegistry.h"
+#include "gamefolder/WineRegistry.h"
+
+#include "StringValue.h"
+
 #include "CaseName.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +11,8 @@
 #include <optional>
 #include <string>
 
+using gamefolder::HexDataContinues;
 using gamefolder::LookUpValue;
-using gamefolder::ReadStringValue;
 using gamefolder::RegistryArch;
 using gamefolder::ValueState;
 using namespace std::string_literals;
@@ -274,5 +277,60 @@ TEST(RegistryArchTest, UnknownOrConflictingArchitectureStopsTheLoader)
     EXPECT_EQ(conflict.arch, RegistryArch::Win32);
     EXPECT_EQ(conflict.state, ValueState::NoKey);
 }
+
+// "hh," groups as the wineserver folds them, `count` of them.
+std::string Groups(std::size_t count, std::string_view group = "3a,")
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += group;
+    }
+    return text;
+}
+
+struct HexCase
+{
+    const char *name;
+    std::string data;
+    bool continues;
+};
+
+class HexDataContinuesTest : public testing::TestWithParam<HexCase>
+{};
+
+TEST_P(HexDataContinuesTest, AsTheLoaderReadsIt)
+{
+    EXPECT_EQ(HexDataContinues(GetParam().data), GetParam().continues);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HexDataContinuesTest,
+    testing::Values(
+        HexCase{"Folded", Groups(25) + "\\", true}, HexCase{"OneGroup", "01,\\", true},
+        HexCase{"FiveGroups", Groups(5) + "\\", true},
+        HexCase{"SixteenGroups", Groups(16) + "\\", true},
+        HexCase{"SeventeenGroups", Groups(17) + "\\", true},
+        HexCase{"UpperCase", Groups(30, "FE,") + "\\", true},
+        HexCase{"LastLine", Groups(20) + "3a", false}, HexCase{"Empty", "", false},
+        HexCase{"OnlyBackslash", "\\", true}, HexCase{"NoCommas", "01 02 03 \\", true},
+        HexCase{"BlanksAround", "01 , 02 ,\t\\", true},
+        HexCase{"BackslashThenText", "01,02,\\ whatever", true},
+        HexCase{"SingleDigits", "1,2,3,\\", true}, HexCase{"LeadingZeros", "000ff,\\", true},
+        HexCase{"AboveAByte", "01,100,\\", false}, HexCase{"HugeNumber", "fffffffff,\\", false},
+        HexCase{"HexPrefix", "0x1f,\\", true}, HexCase{"HexPrefixWithoutDigit", "0x,\\", false},
+        HexCase{"TwoCommas", "01,,02,\\", false}, HexCase{"LeadingBlank", " 01,\\", false},
+        HexCase{"Letter", Groups(20) + "zz,\\", false},
+        HexCase{"CommaMissingInBlock", Groups(7) + "3a3a," + Groups(9) + "\\", false},
+        HexCase{"ThreeDigitsInBlock", Groups(7) + "3a0," + Groups(9) + "\\", false},
+        HexCase{"BlankInsteadOfComma", Groups(7) + "3a " + Groups(9) + "\\", true},
+        HexCase{"ControlCharacter",
+                Groups(10) +
+                    "\x13"
+                    "a," +
+                    Groups(9) + "\\",
+                false},
+        HexCase{"NonAscii", Groups(10) + "\xc3\xa9," + Groups(9) + "\\", false},
+        HexCase{"EscapedNewline", Groups(25) + "\\\\", true}),
+    CaseName<HexCase>);
 
 } // namespace

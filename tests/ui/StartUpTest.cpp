@@ -9,6 +9,7 @@
 #include <FileDialog.h>
 #include <Fonts.h>
 #include <MessageBox.h>
+#include <SaveFolder.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -239,7 +240,8 @@ void StartUpTest::fileDialogSpeaksJapanese()
                 notJapanese << button->text();
         dialog->reject();
     });
-    QCOMPARE(ChooseSaveFile(nullptr, config.path()), QString());
+    SaveFolder start([path = config.path()] { return gamefolder::SaveFolders{path, {}}; });
+    QCOMPARE(ChooseSaveFile(nullptr, start), QString());
     QVERIFY(modal.ran());
     QCOMPARE(title, QStringLiteral("ファイル選択"));
     QCOMPARE(notJapanese, QStringList());

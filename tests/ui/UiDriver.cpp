@@ -31,6 +31,9 @@ void IsolateFromTheMachine()
     QDir(Scratch().path()).mkpath(QStringLiteral("no-prefix"));
     qputenv("WINEPREFIX", QFile::encodeName(Scratch().filePath(QStringLiteral("no-prefix"))));
     qputenv("XDG_STATE_HOME", QFile::encodeName(StateFolder()));
+    // The Wine managers' prefixes and settings are looked up below HOME and the XDG folders.
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        qputenv(name, QFile::encodeName(Scratch().filePath(QStringLiteral("home"))));
 }
 
 QString StateFolder()

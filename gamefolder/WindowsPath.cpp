@@ -1,0 +1,53 @@
+#include "gamefolder/WindowsPath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace gamefolder {
+
+namespace {
+
+std::optional<QString> ResolvePart(const QString &folder, const QString &part)
+{
+    if (QFileInfo::exists(folder + u'/' + part))
+        return folder + u'/' + part;
+    std::optional<QString> best;
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (name.compare(part, Qt::CaseInsensitive) == 0 && (!best || name < *best))
+            best = name;
+    }
+    if (!best)
+        return std::nullopt;
+    return folder + u'/' + *best;
+}
+
+} // namespace
+
+std::optional<QString> MapWindowsPath(const QString &prefix, const QString &windowsPath)
+{
+    static const QRegularExpression Drive(QStringLiteral("^([A-Za-z]):(?:[\\\\/]|$)"));
+    const QRegularExpressionMatch drive = Drive.match(windowsPath);
+    if (!drive.hasMatch())
+        return std::nullopt; // "C:folder" is relative to the drive's current folder
+    const QFileInfo link(prefix + QStringLiteral("/dosdevices/") + drive.captured(1).toLower() +
+                         u':');
+    if (!link.isDir())
+        return std::nullopt;
+    QString current = link.isSymLink() ? link.symLinkTarget() : link.filePath();
+    current.chop(current.endsWith(u'/') ? 1 : 0); // "z:" links to "/"
+    static const QRegularExpression Separators(QStringLiteral("[\\\\/]"));
+    for (const QString &part : windowsPath.mid(2).split(Separators, Qt::SkipEmptyParts)) {
+        if (part == u"." || part == u".." || part.contains(QChar(u'\0')))
+            return std::nullopt;
+        auto next = ResolvePart(current, part);
+        if (!next)
+            return std::nullopt;
+        current = std::move(*next);
+    }
+    return current.isEmpty() ? QStringLiteral("/") : current;
+}
+
+} // namespace gamefolder

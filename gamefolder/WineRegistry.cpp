@@ -1,0 +1,447 @@
+#include "gamefolder/WineRegistry.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace gamefolder {
+
+namespace {
+
+constexpr std::string_view RegistryHeader = "WINE REGISTRY Version 2";
+constexpr std::size_t npos = std::string_view::npos;
+
+// isspace() in the C locale, as the loader skips blanks.
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::size_t SkipBlanks(std::string_view text, std::size_t pos = 0)
+{
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    return pos;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+
+unsigned HexValue(char c)
+{
+    return static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+}
+
+// The escape after a backslash at text[pos]; returns where the text goes on. \x takes up to
+// four hex digits, octal up to three; any other character stands for itself.
+std::size_t ReadEscape(std::string_view text, std::size_t pos, QString &out)
+{
+    static constexpr std::string_view Letters = "abefnrtv";
+    static constexpr char16_t Controls[] = {u'\a', u'\b', u'\x1b', u'\f',
+                                            u'\n', u'\r', u'\t',   u'\v'};
+    const char kind = text[pos];
+    if (const std::size_t letter = Letters.find(kind); letter != npos) {
+        out += QChar(Controls[letter]);
+        return pos + 1;
+    }
+    const bool hex = kind == 'x';
+    const bool octal = kind >= '0' && kind <= '7';
+    if (!hex && !octal) {
+        if (static_cast<unsigned char>(kind) < 0x80)
+            out += QChar(kind);
+        return static_cast<unsigned char>(kind) < 0x80 ? pos + 1 : pos; // raw UTF-8 follows
+    }
+    pos += hex ? 1 : 0;
+    const auto isDigit = [hex](char c) { return hex ? IsHexDigit(c) : c >= '0' && c <= '7'; };
+    const int maxDigits = hex ? 4 : 3;
+    unsigned unit = 0;
+    int digits = 0;
+    for (; digits < maxDigits && pos < text.size() && isDigit(text[pos]); ++digits, ++pos)
+        unit = unit * (hex ? 16 : 8) + HexValue(text[pos]);
+    out += digits == 0 ? QChar(u'x') : QChar(static_cast<char16_t>(unit));
+    return pos;
+}
+
+// Escaped text up to the first unescaped `end`; nullopt when the text stops first.
+std::optional<QString> Unescape(std::string_view text, char end)
+{
+    QString out;
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] != end) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x80) { // raw bytes are UTF-8, so hand-edited files read right
+            std::size_t run = pos;
+            while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x80)
+                ++run;
+            out += QString::fromUtf8(text.data() + pos, static_cast<qsizetype>(run - pos));
+            pos = run;
+        } else if (c != '\\') {
+            out += QChar(c);
+            ++pos;
+        } else if (++pos < text.size()) {
+            pos = ReadEscape(text, pos, out);
+        }
+    }
+    if (pos >= text.size())
+        return std::nullopt;
+    return out;
+}
+
+// A \x escape can write half a surrogate pair; such a half stands for U+FFFD.
+QString WellFormed(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair)
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// Where the escaped text up to `end` ends, without decoding it: no escape reads past a backslash or
+// the (ASCII, non-digit) end, so `end` is escaped exactly when an odd run of backslashes precedes
+// it.
+std::optional<std::size_t> FindUnescapedEnd(std::string_view text, char end)
+{
+    for (std::size_t from = 0;;) {
+        const std::size_t at = text.find(end, from);
+        if (at == npos)
+            return std::nullopt;
+        std::size_t run = 0;
+        while (run < at && text[at - run - 1] == '\\')
+            ++run;
+        if (run % 2 == 0)
+            return at + 1;
+        from = at + 1;
+    }
+}
+
+// What strtoul(text + pos, &end, 16) reads, saturated above a byte; end stays at pos when
+// there is no number.
+std::pair<std::size_t, unsigned> ReadHexNumber(std::string_view text, std::size_t pos)
+{
+    std::size_t p = SkipBlanks(text, pos);
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        ++p;
+    if (p + 2 < text.size() && text[p] == '0' && (text[p + 1] | 0x20) == 'x' &&
+        IsHexDigit(text[p + 2]))
+        p += 2;
+    if (p >= text.size() || !IsHexDigit(text[p]))
+        return {pos, 0};
+    unsigned value = 0;
+    for (; p < text.size() && IsHexDigit(text[p]); ++p)
+        value = value > 0xff ? value : value * 16 + HexValue(text[p]);
+    return {p, value};
+}
+
+struct DataForm
+{
+    enum Kind { String, Hex, Other } kind = Other; // dword: and unknown tags are Other
+    std::size_t start = 0;                         // of the string's text or the hex numbers
+    bool isText = false;                           // REG_SZ or REG_EXPAND_SZ
+};
+
+DataForm ReadDataForm(std::string_view data)
+{
+    static constexpr std::pair<std::string_view, bool> StringTags[] = {
+        {"\"", true}, {"str:\"", true}, {"str(2):\"", true}, {"str(7):\"", false}};
+    for (const auto &[tag, isText] : StringTags) {
+        if (data.starts_with(tag))
+            return {DataForm::String, tag.size(), isText};
+    }
+    if (data.starts_with("hex:"))
+        return {DataForm::Hex, 4, false};
+    if (data.starts_with("hex(")) {
+        const std::size_t end = ReadHexNumber(data, 4).first;
+        if (end > 4 && data.substr(end).starts_with("):"))
+            return {DataForm::Hex, end + 2, false};
+    }
+    return {};
+}
+
+enum class KeyMatch { Other, Target, Below };
+
+struct Lookup
+{
+    QStringList parts;
+    QByteArray escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
+    QString value;
+    KeyMatch current = KeyMatch::Other;
+    bool keyFound = false;
+    std::optional<RegistryLookup> found;
+};
+
+Lookup MakeLookup(const WantedValue &wanted)
+{
+    Lookup lookup;
+    lookup.parts = wanted.keyPath.split(u'\\', Qt::SkipEmptyParts);
+    lookup.value = wanted.valueName;
+    const QString lowered = lookup.parts.join(QStringLiteral("\\\\")).toLower();
+    const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
+    lookup.escapedLower = bytes.size() == lowered.size() ? bytes : QByteArray();
+    return lookup;
+}
+
+// Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
+// key itself is mostly written just as the wineserver escapes it: the bytes then tell at once
+// without decoding the line.
+std::optional<KeyMatch> MatchBytes(std::string_view path, const Lookup &wanted)
+{
+    const QByteArray &pattern = wanted.escapedLower;
+    if (pattern.isEmpty())
+        return std::nullopt;
+    const std::size_t common = std::min<std::size_t>(path.size(), pattern.size());
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    std::size_t i = 0;
+    while (i < common && lower(path[i]) == pattern[i])
+        ++i;
+    if (i == path.size() && i == static_cast<std::size_t>(pattern.size()))
+        return KeyMatch::Target;
+    if (i < common && pattern[i] != '\\' && path[i] != '\\' &&
+        static_cast<unsigned char>(path[i]) < 0x80)
+        return KeyMatch::Other;
+    return std::nullopt;
+}
+
+KeyMatch MatchParts(const QStringList &parts, const Lookup &wanted)
+{
+    if (parts.size() < wanted.parts.size())
+        return KeyMatch::Other;
+    for (qsizetype i = 0; i < wanted.parts.size(); ++i) {
+        if (parts[i].compare(wanted.parts[i], Qt::CaseInsensitive) != 0)
+            return KeyMatch::Other;
+    }
+    return parts.size() == wanted.parts.size() ? KeyMatch::Target : KeyMatch::Below;
+}
+
+// Where the next line that starts with "[" begins, and whether a blank line (or nothing)
+// comes right before it: then no hex data can run on into it.
+std::pair<std::size_t, bool> FindNextKeyLine(std::string_view text)
+{
+    const auto blankSince = [text](std::size_t pos) {
+        while (pos > 0 && text[pos - 1] != '\n' && IsBlank(text[pos - 1]))
+            --pos;
+        return pos == 0 || text[pos - 1] == '\n' ? pos : npos;
+    };
+    for (std::size_t from = 0;;) {
+        const std::size_t bracket = text.find('[', from);
+        if (bracket == npos)
+            return {npos, false};
+        const std::size_t start = blankSince(bracket);
+        if (start == 0)
+            return {0, true};
+        if (start != npos)
+            return {start, blankSince(start - 1) != npos};
+        from = bracket + 1;
+    }
+}
+
+class Loader
+{
+public:
+    explicit Loader(std::span<const WantedValue> wanted)
+    {
+        for (const WantedValue &w : wanted)
+            lookups_.push_back(MakeLookup(w));
+    }
+
+    void Run(std::string_view text)
+    {
+        std::size_t pos = 0;
+        std::size_t readUpTo = 0; // below it lines are read one by one
+        bool first = true;
+        while (pos < text.size()) {
+            if (inKey_ && !inTarget_ && !hexGoesOn_ && pos >= readUpTo) {
+                const auto [next, afterBlank] = FindNextKeyLine(text.substr(pos));
+                if (next == npos)
+                    return;
+                if (afterBlank)
+                    pos += next;
+                else
+                    readUpTo = pos + next;
+            }
+            const std::size_t newline = text.find('\n', pos);
+            const std::size_t end = newline == npos ? text.size() : newline;
+            std::string_view line = text.substr(pos, end - pos);
+            pos = end + 1;
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            line = line.substr(0, line.find('\0')); // the loader reads C strings
+            if (first) {
+                headerSeen_ = line == RegistryHeader;
+                first = false;
+                if (!headerSeen_)
+                    return;
+            } else if (!Take(line)) {
+                return;
+            }
+        }
+    }
+
+    std::vector<RegistryLookup> Results() const
+    {
+        std::vector<RegistryLookup> results;
+        for (const Lookup &lookup : lookups_) {
+            RegistryLookup result;
+            if (headerSeen_) {
+                result = lookup.found.value_or(RegistryLookup{
+                    lookup.keyFound ? ValueState::NoValue : ValueState::NoKey, {}, {}});
+                result.arch = arch_;
+            }
+            results.push_back(result);
+        }
+        return results;
+    }
+
+private:
+    // false once the loader would stop reading
+    bool Take(std::string_view line)
+    {
+        if (hexGoesOn_) {
+            hexGoesOn_ = HexDataContinues(line.substr(SkipBlanks(line)));
+            return true;
+        }
+        line = line.substr(SkipBlanks(line));
+        if (line.empty())
+            return true;
+        if (line.front() == '[')
+            TakeKeyLine(line.substr(1));
+        else if ((line.front() == '@' || line.front() == '"') && inKey_)
+            TakeValueLine(line);
+        else if (line.front() == '#' && !inKey_)
+            return ApplyGlobalOption(line);
+        return true;
+    }
+
+    void TakeKeyLine(std::string_view afterBracket)
+    {
+        inTarget_ = false;
+        const auto used = FindUnescapedEnd(afterBracket, ']');
+        inKey_ = used.has_value();
+        if (!inKey_)
+            return;
+        const std::string_view path = afterBracket.substr(0, *used - 1);
+        std::optional<QString> decoded; // only when the bytes alone cannot tell
+        const auto text = [&]() -> const QString & {
+            if (!decoded)
+                decoded = *Unescape(afterBracket, ']');
+            return *decoded;
+        };
+        // The wineserver refuses a path that starts with a separator.
+        inKey_ = !path.starts_with('\\') || !text().startsWith(u'\\');
+        if (!inKey_)
+            return;
+        std::optional<QStringList> parts;
+        for (Lookup &lookup : lookups_) {
+            if (const auto match = MatchBytes(path, lookup)) {
+                lookup.current = *match;
+            } else {
+                if (!parts)
+                    parts = text().split(u'\\', Qt::SkipEmptyParts);
+                lookup.current = MatchParts(*parts, lookup);
+            }
+            lookup.keyFound = lookup.keyFound || lookup.current != KeyMatch::Other;
+            inTarget_ = inTarget_ || lookup.current == KeyMatch::Target;
+        }
+    }
+
+    // Outside the wanted keys a value line matters only for whether hex data goes on.
+    void TakeValueLine(std::string_view line)
+    {
+        std::size_t pos = 1;
+        if (line.front() == '"') {
+            const auto used = FindUnescapedEnd(line.substr(1), '"');
+            if (!used)
+                return; // a name that does not parse makes no value
+            pos += *used;
+        }
+        pos = SkipBlanks(line, pos);
+        if (pos >= line.size() || line[pos] != '=')
+            return;
+        const std::string_view data = line.substr(SkipBlanks(line, pos + 1));
+        const DataForm form = ReadDataForm(data);
+        if (form.kind == DataForm::Hex)
+            hexGoesOn_ = HexDataContinues(data.substr(form.start));
+        if (inTarget_)
+            TakeTargetValue(line, data, form);
+    }
+
+    // A value set twice, in one block or in two spellings of the key, keeps the later data.
+    void TakeTargetValue(std::string_view line, std::string_view data, const DataForm &form)
+    {
+        const QString name = line.front() == '@' ? QString() : *Unescape(line.substr(1), '"');
+        RegistryLookup value{ValueState::NotText, {}, {}};
+        if (form.kind == DataForm::String && form.isText) {
+            if (auto text = Unescape(data.substr(form.start), '"')) {
+                value.state = ValueState::Text;
+                value.text = WellFormed(text->left(text->indexOf(QChar(u'\0'))));
+            }
+        }
+        for (Lookup &lookup : lookups_) {
+            if (lookup.current == KeyMatch::Target &&
+                name.compare(lookup.value, Qt::CaseInsensitive) == 0)
+                lookup.found = value;
+        }
+    }
+
+    // "#arch=" before the first key; an unknown or a second, different one stops the loader.
+    bool ApplyGlobalOption(std::string_view option)
+    {
+        if (!option.starts_with("#arch="))
+            return true;
+        const std::string_view name = option.substr(6);
+        const RegistryArch stated = name == "win32"   ? RegistryArch::Win32
+                                    : name == "win64" ? RegistryArch::Win64
+                                                      : RegistryArch::Unknown;
+        if (arch_ == RegistryArch::Unknown)
+            arch_ = stated;
+        return stated != RegistryArch::Unknown && arch_ == stated;
+    }
+
+    std::vector<Lookup> lookups_;
+    bool headerSeen_ = false;
+    bool inKey_ = false;     // after a key line the loader accepted
+    bool inTarget_ = false;  // ... that is one of the wanted keys
+    bool hexGoesOn_ = false; // the next line is more hex data, whatever it holds
+    RegistryArch arch_ = RegistryArch::Unknown;
+};
+
+} // namespace
+
+bool HexDataContinues(std::string_view data)
+{
+    std::size_t pos = 0;
+    while (pos < data.size() && IsHexDigit(data[pos])) {
+        const auto [end, value] = ReadHexNumber(data, pos);
+        if (value > 0xff)
+            return false;
+        pos = SkipBlanks(data, end);
+        if (pos < data.size() && data[pos] == ',')
+            ++pos;
+        pos = SkipBlanks(data, pos);
+    }
+    pos = SkipBlanks(data, pos);
+    return pos < data.size() && data[pos] == '\\';
+}
+
+std::vector<RegistryLookup> LookUpValues(std::string_view regText,
+                                         std::span<const WantedValue> wanted)
+{
+    Loader loader(wanted);
+    loader.Run(regText);
+    return loader.Results();
+}
+
+RegistryLookup LookUpValue(std::string_view regText, const QString &keyPath,
+                           const QString &valueName)
+{
+    const WantedValue wanted[] = {{keyPath, valueName}};
+    return LookUpValues(regText, wanted).front();
+}
+
+} // namespace gamefolder

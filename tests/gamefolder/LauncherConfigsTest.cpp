@@ -1,0 +1,113 @@
+// The Wine managers' settings files in the shapes they write, and in shapes they must survive.
+
+#include "gamefolder/LauncherConfigs.h"
+
+#include "CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using gamefolder::HeroicPrefixes;
+using gamefolder::LutrisPrefix;
+using gamefolder::SteamLibraryPaths;
+
+namespace {
+
+struct ConfigCase
+{
+    const char *name;
+    std::string text;
+    QStringList expected;
+};
+
+class SteamLibraryPathsTest : public testing::TestWithParam<ConfigCase>
+{};
+
+TEST_P(SteamLibraryPathsTest, NamesEveryLibrary)
+{
+    EXPECT_EQ(SteamLibraryPaths(QByteArray::fromStdString(GetParam().text)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SteamLibraryPathsTest,
+    testing::Values(
+        ConfigCase{
+            "Current",
+            "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/u/.local/share/Steam\"\n"
+            "\t\t\"label\"\t\t\"\"\n\t\t\"contentid\"\t\t\"4242\"\n\t\t\"totalsize\"\t\t\"0\"\n"
+            "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"256\"\n\t\t}\n\t}\n"
+            "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/Games/SteamLibrary\"\n\t}\n}\n",
+            {"/home/u/.local/share/Steam", "/mnt/Games/SteamLibrary"}},
+        ConfigCase{"Older",
+                   "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1700000000\"\n"
+                   "\t\"ContentStatsID\"\t\t\"-1\"\n\t\"1\"\t\t\"/mnt/lib\"\n}\n",
+                   {"/mnt/lib"}},
+        ConfigCase{"EscapesCommentsAndBareWords",
+                   "// written by hand\nlibraryfolders { 0 { path \"/a\\\\b \\\"c\\\"\" } "
+                   "1 { \"PATH\" \"/d\" [$LINUX] } }",
+                   {"/a\\b \"c\"", "/d"}},
+        ConfigCase{"AppIdsAreNoLibraries",
+                   "\"libraryfolders\" { \"0\" { \"apps\" { \"1\" \"2\" } \"path\" \"/x\" } }",
+                   {"/x"}},
+        ConfigCase{"CutOff", "\"libraryfolders\" { \"0\" { \"path\" \"/x", {"/x"}},
+        ConfigCase{"StrayBraces", "} } { \"path\" \"/x\" } } \"0\" {", {}},
+        ConfigCase{"Empty", "", {}}),
+    CaseName<ConfigCase>);
+
+class LutrisPrefixTest : public testing::TestWithParam<ConfigCase>
+{};
+
+TEST_P(LutrisPrefixTest, ReadsGamePrefix)
+{
+    EXPECT_EQ(QStringList(LutrisPrefix(QByteArray::fromStdString(GetParam().text))),
+              GetParam().expected.isEmpty() ? QStringList{QString()} : GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LutrisPrefixTest,
+    testing::Values(
+        ConfigCase{"AsLutrisWrites",
+                   "game:\n  arch: win64\n  exe: /home/u/Games/zomar/drive_c/ZOMAR1.EXE\n"
+                   "  prefix: /home/u/Games/zomar\nsystem: {}\nwine:\n  version: lutris-7.2-2\n",
+                   {"/home/u/Games/zomar"}},
+        ConfigCase{
+            "DoubleQuoted", "game:\n  prefix: \"/home/u/My Games/z\"\n", {"/home/u/My Games/z"}},
+        ConfigCase{"SingleQuoted", "game: {prefix: '/p'}\n", {"/p"}},
+        ConfigCase{"NoPrefix", "game:\n  exe: x.exe\n", {}},
+        ConfigCase{"NoGame", "prefix: /p\n", {}},
+        ConfigCase{"PrefixIsAList", "game:\n  prefix: [/a, /b]\n", {}},
+        ConfigCase{"GameIsAScalar", "game: 3\n", {}},
+        ConfigCase{"Malformed", "game:\n  prefix: /p\n bad: [\n", {}},
+        ConfigCase{"TabIndent", "game:\n\tprefix: /p\n", {}},
+        ConfigCase{"DeepNesting", std::string(50000, '[') + std::string(50000, ']'), {}},
+        ConfigCase{"NotText", std::string("\0\xff\xfe", 3), {}}),
+    CaseName<ConfigCase>);
+
+class HeroicPrefixesTest : public testing::TestWithParam<ConfigCase>
+{};
+
+TEST_P(HeroicPrefixesTest, ReadsEachGamesPrefix)
+{
+    EXPECT_EQ(HeroicPrefixes(QByteArray::fromStdString(GetParam().text)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HeroicPrefixesTest,
+    testing::Values(
+        ConfigCase{
+            "AsHeroicWrites",
+            R"({"Zomar1": {"autoInstallDxvk": true, "winePrefix": "/home/u/Games/Heroic/Prefixes/Zomar",
+                       "wineVersion": {"bin": "/usr/bin/wine", "name": "Wine Default", "type": "wine"}},
+                       "version": "v0", "explicit": true})",
+            {"/home/u/Games/Heroic/Prefixes/Zomar"}},
+        ConfigCase{"SeveralGames",
+                   R"({"b": {"winePrefix": "/b"}, "a": {"winePrefix": "/a"}})",
+                   {"/a", "/b"}},
+        ConfigCase{"NotAString", R"({"a": {"winePrefix": 3}, "b": {"winePrefix": null}})", {}},
+        ConfigCase{"TopLevelArray", R"([{"winePrefix": "/a"}])", {}},
+        ConfigCase{"CutOff", R"({"a": {"winePrefix": "/a")", {}},
+        ConfigCase{"DeepNesting", std::string(100000, '['), {}}),
+    CaseName<ConfigCase>);
+
+} // namespace

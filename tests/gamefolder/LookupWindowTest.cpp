@@ -1,0 +1,158 @@
+// The lookup as the window uses it: the dialog's start folder and side panel in fake homes,
+// the wait for a slow lookup, and Qt's shared settings file left without our folders.
+
+#include "TestSave.h"
+#include "UiDriver.h"
+
+#include <FileDialog.h>
+#include <SaveFolder.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <thread>
+
+namespace {
+
+// A prefix with the game in C:\Games\ZOMAR; returns its save folder as the dialog shows it.
+QString MakePrefix(const QString &prefix)
+{
+    QString saves = prefix + "/drive_c/Games/ZOMAR/Data_S";
+    QDir().mkpath(saves);
+    QDir().mkpath(prefix + "/dosdevices");
+    QFile::link("../drive_c", prefix + "/dosdevices/c:");
+    QFile registry(prefix + "/system.reg");
+    if (!registry.open(QIODevice::WriteOnly))
+        return {};
+    registry.write("WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n"
+                   "#arch=win64\n\n"
+                   "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\ZOMAR1.EXE]"
+                   " 1700000000\n\"Path\"=\"C:\\\\Games\\\\ZOMAR\"\n");
+    return saves;
+}
+
+} // namespace
+
+class LookupWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        IsolateFromTheMachine();
+        home.reset(new QTemporaryDir);
+        qputenv("HOME", QFile::encodeName(home->path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->filePath(".config")));
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("WINEPREFIX");
+    }
+
+    void startsInTheManagersPrefixThenWhereTheLastFileCameFrom()
+    {
+        const QString lutris = MakePrefix(home->filePath("Games/zomar"));
+        QDir().mkpath(home->filePath(".local/share/lutris/games"));
+        QFile config(home->filePath(".local/share/lutris/games/zomar.yml"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("game:\n  prefix: ~/Games/zomar\n");
+        config.close();
+        const QString steam =
+            MakePrefix(home->filePath(".local/share/Steam/steamapps/compatdata/77/pfx"));
+        const QString save = StandardSave().WriteTo(steam + "/save.001");
+        MessageRecorder recorder;
+        EditorSession editor;
+        editor.Load(QString());
+        QCOMPARE(LastStartFolder(), steam); // the newest save is there
+        QVERIFY(LastSidePanel().contains(QUrl::fromLocalFile(lutris)));
+        QVERIFY(LastSidePanel().contains(QUrl::fromLocalFile(steam)));
+        QVERIFY(LastSidePanel().contains(QUrl::fromLocalFile(QDir::homePath())));
+
+        const QString elsewhere = home->filePath("copies");
+        QDir().mkpath(elsewhere);
+        QVERIFY(QFile::copy(save, elsewhere + "/save.002"));
+        editor.Load(elsewhere + "/save.002");
+        editor.Load(QString());
+        QCOMPARE(LastStartFolder(), elsewhere);
+        QCOMPARE(recorder.messages.size(), 0);
+    }
+
+    void brokenConfigAndNoGameOpenInQtsDefault()
+    {
+        QDir().mkpath(home->filePath(".config/heroic/GamesConfig"));
+        QFile config(home->filePath(".config/heroic/GamesConfig/x.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("{\"x\": {\"winePrefix\": \"");
+        config.close();
+        QDir().mkpath(home->filePath(".wine/drive_c"));
+        EditorSession editor;
+        editor.Load(QString());
+        QCOMPARE(LastStartFolder(), QString());
+        QCOMPARE(LastSidePanel().size(), 2); // Qt's own places only
+    }
+
+    void slowLookupIsWaitedForAtMostTwoSeconds()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        SaveFolder folder([] {
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            return gamefolder::SaveFolders{QStringLiteral("/late"), {QStringLiteral("/late")}};
+        });
+        QCOMPARE(folder.StartFolder(), QString());
+        QVERIFY(clock.elapsed() >= 1900 && clock.elapsed() < 3000);
+        clock.restart();
+        QCOMPARE(folder.StartFolder(), QString()); // not waited for a second time
+        QVERIFY(clock.elapsed() < 500);
+        QTRY_COMPARE_WITH_TIMEOUT(folder.FoundFolders(), QStringList{"/late"}, 5000);
+        QCOMPARE(folder.StartFolder(), QStringLiteral("/late"));
+    }
+
+    // The real dialog: its side panel holds the save folder, its columns fit, and Qt's
+    // shared settings file keeps none of our folders.
+    void realDialogKeepsOurFoldersOutOfQtsSettings()
+    {
+        const QString saves = MakePrefix(home->filePath(".wine"));
+        QDir().mkpath(home->filePath(".config"));
+        QFile before(home->filePath(".config/QtProject.conf"));
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("[FileDialog]\nhistory=file:///other/program\nviewMode=List\n");
+        before.close();
+        SaveFolder folder;
+        QList<QUrl> panel;
+        int dateWidth = 0;
+        int dateNeeded = 0;
+        NextModal modal([&](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            panel = files->sidebarUrls();
+            const auto *view = files->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            dateWidth = view->header()->sectionSize(3);
+            dateNeeded = view->fontMetrics().horizontalAdvance(QLocale().toString(
+                QDateTime(QDate(2026, 12, 20), QTime(23, 59, 59)), QLocale::ShortFormat));
+            QCOMPARE(files->directory().absolutePath(), QDir(saves).absolutePath());
+            dialog->reject();
+        });
+        QCOMPARE(ChooseSaveFile(nullptr, folder), QString());
+        QVERIFY(modal.ran());
+        QVERIFY(panel.contains(QUrl::fromLocalFile(saves)));
+        QVERIFY2(dateWidth > dateNeeded, qPrintable(QString::number(dateWidth)));
+        QFile shared(home->filePath(".config/QtProject.conf"));
+        const QByteArray written =
+            shared.open(QIODevice::ReadOnly) ? shared.readAll() : QByteArray();
+        QVERIFY2(!written.contains("drive_c"), written.constData());
+        QVERIFY2(written.contains("history=file:///other/program"), written.constData());
+        QVERIFY2(written.contains("viewMode=List"), written.constData());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> home;
+};
+
+QTEST_MAIN(LookupWindowTest)
+#include "LookupWindowTest.moc"
