@@ -8,13 +8,12 @@
 #include "SaveFolder.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "UnfinishedSaves.h"
 #include "WindowFrame.h"
 
-#include <Backup.h>
 #include <Messages.h>
 #include <Roster.h>
 #include <SaveCommand.h>
-#include <SaveGuard.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,7 +25,6 @@
 #include <QShortcut>
 #include <QUrl>
 
-#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -188,8 +186,9 @@ void TForm1::Button2Click()
 
 void TForm1::LoadFile(const QString &path)
 {
-    const savedata::TransferResult loaded =
-        savedata::ReadBlocks(Image, QFile::encodeName(path).toStdString());
+    const std::string file = QFile::encodeName(path).toStdString();
+    OfferPutBackBeforeLoad(file);
+    const savedata::TransferResult loaded = savedata::ReadBlocks(Image, file);
     if (!loaded) {
         // The editor keeps naming the file whose data it still holds.
         ShowMessage(MessageIcon::Error, loaded.message);
@@ -205,24 +204,21 @@ void TForm1::LoadFile(const QString &path)
 void TForm1::Button3Click()
 {
     const savedata::TreasuryFleetFields fields = TakeTreasuryFleet();
+    const savedata::BackupPolicy backup = PlayerBackups();
+    savedata::SaveRun run(Image, fields, savedata::PosixFiles(), &backup);
     // The game may have saved over this file since it was loaded: never overwrite that
-    // unasked.
-    if (!Image.SaveFileName.empty() &&
-        savedata::CompareWithDisk(Image) == savedata::DiskState::Changed &&
-        !AskYesNo(savedata::msg::ChangedSinceLoad))
+    // unasked. The look and the write use the same open file.
+    if (run.ChangedOutside() && !AskYesNo(savedata::msg::ChangedSinceLoad))
         return;
-    const savedata::BackupPolicy backup{
-        savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
-    const savedata::SaveResult saved =
-        savedata::SaveCommand(Image, fields, savedata::PosixFiles(), &backup);
+    const savedata::SaveResult saved = run.Finish();
     switch (saved.outcome) {
     case savedata::SaveOutcome::NothingLoaded:
         break;
     case savedata::SaveOutcome::Written:
-        ShowMessage(MessageIcon::Information, saved.message);
+        ShowMessage(MessageIcon::Information, saved.message, BackupDetail(saved.backup));
         break;
     case savedata::SaveOutcome::Failed:
-        ShowMessage(MessageIcon::Error, saved.message);
+        ReportFailedSave(Image.SaveFileName, saved);
         break;
     }
 }
@@ -304,6 +300,7 @@ int RunEditor(const savedata::WorkAllocator &allocate)
         if (!form1)
             return 1;
         form1->show();
+        OfferPutBackAtStart();
         QApplication::exec();
     } catch (const std::exception &error) {
         ShowMessage(MessageIcon::Error, QString::fromUtf8(error.what()));
