@@ -18,6 +18,7 @@ struct WrittenRegion
 {
     std::uint64_t offset = 0;
     std::vector<std::uint8_t> bytes;
+    bool operator==(const WrittenRegion &) const = default;
 };
 
 struct JournalRecord

@@ -45,6 +45,7 @@ Fault FaultLayer::Strike(Call call)
 {
     const int nth = ++calls_[Index(call)];
     const unsigned number = total_++;
+    trace_.push_back(call);
     if (hook_ && call == hookCall_ && nth == hookNth_)
         hook_();
     const bool hit = faultCall_ == Call::Count ? static_cast<int>(number) == faultNth_

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace test_support {
 
@@ -69,6 +70,8 @@ public:
     void SkipSync() { skipSync_ = true; }
 
     int Calls(Call call) const { return calls_[Index(call)]; }
+    // Every call so far, in order.
+    const std::vector<Call> &Trace() const { return trace_; }
     int TotalCalls() const;
     FaultEffect Effect() const { return effect_; }
     bool StruckClose() const { return struck_ == Call::Close; }
@@ -115,6 +118,7 @@ private:
     bool skipSync_ = false;
     int openDescriptors_ = 0;
     std::set<int> written_;
+    std::vector<Call> trace_;
 };
 
 } // namespace test_support
