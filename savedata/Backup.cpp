@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "SaveGuard.h"
 #include "Sha256.h"
 
 #include <algorithm>
@@ -92,8 +93,12 @@ NewCopy CreateExclusive(FileLayer &files, const fs::path &folder, const std::str
     return {};
 }
 
+// What the copy must read, where the guard holds the whole file.
+using Expected = std::optional<std::span<const std::uint8_t>>;
+
 // Copies [from, to); runs of zeros become holes.
-bool CopyRange(SaveFile &file, SaveFile &out, std::uint64_t from, std::uint64_t to)
+bool CopyRange(SaveFile &file, SaveFile &out, std::uint64_t from, std::uint64_t to,
+               const Expected &expected)
 {
     std::vector<std::uint8_t> chunk(64 * 1024);
     while (from < to) {
@@ -103,6 +108,10 @@ bool CopyRange(SaveFile &file, SaveFile &out, std::uint64_t from, std::uint64_t 
         if (got <= 0)
             return false; // the file ends before the size it had: it was cut short
         const auto bytes = std::span(chunk).first(static_cast<std::size_t>(got));
+        if (expected && (from + bytes.size() > expected->size() ||
+                         !std::equal(bytes.begin(), bytes.end(),
+                                     expected->begin() + static_cast<std::ptrdiff_t>(from))))
+            return false; // the file is being written: this is not what the guard saw
         const bool zeros =
             std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
         if (!zeros && !out.WriteAt(from, bytes))
@@ -114,7 +123,7 @@ bool CopyRange(SaveFile &file, SaveFile &out, std::uint64_t from, std::uint64_t 
 
 // Copies the whole file, reading only where it holds data, so a sparse save stays sparse and
 // its holes cost nothing.
-bool CopyInto(SaveFile &file, SaveFile &out)
+bool CopyInto(SaveFile &file, SaveFile &out, const Expected &expected)
 {
     using Kind = SaveFile::DataRun::Kind;
     std::uint64_t offset = 0;
@@ -125,7 +134,7 @@ bool CopyInto(SaveFile &file, SaveFile &out)
         const bool known = run.kind == Kind::Found;
         const std::uint64_t start = known ? run.start : offset;
         const std::uint64_t end = known ? run.end : file.Size();
-        if (start < offset || end < start || !CopyRange(file, out, start, end))
+        if (start < offset || end < start || !CopyRange(file, out, start, end, expected))
             return false;
         if (end == start) // past the last data
             break;
@@ -144,7 +153,8 @@ bool IsCopyOf(const fs::path &entry, const std::string &prefix, std::string_view
 
 std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
                                    const BackupPolicy &policy,
-                                   std::chrono::system_clock::time_point now)
+                                   std::chrono::system_clock::time_point now,
+                                   const FileFingerprint *seen)
 {
     if (policy.folder.empty())
         return std::nullopt;
@@ -159,7 +169,19 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
     if (copy.fd < 0)
         return std::nullopt;
     SaveFile out(files, copy.fd);
-    const bool copied = CopyInto(file, out);
+    Expected expected;
+    if (seen)
+        expected = WholeContent(*seen);
+    bool copied = CopyInto(file, out, expected);
+    // Named only if the file still holds what was seen: a copy taken while it was rewritten
+    // could mix two versions.
+    if (copied && seen) {
+        const std::uint64_t size = file.Size();
+        std::optional<FileFingerprint> after;
+        if (file.IsRegular() && file.Size() == size)
+            after = FingerprintOf(file);
+        copied = after && *after == *seen;
+    }
     // Under its final name only once complete and on disk.
     if (!out.Close() || !copied || files.Rename(copy.temporary.c_str(), copy.final.c_str()) != 0) {
         const int reason = errno;

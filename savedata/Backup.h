@@ -2,6 +2,7 @@
 // A copy of the save as it is on disk, made before every write, for the player to fall back on.
 
 #include "SaveFile.h"
+#include "SaveImage.h"
 
 #include <chrono>
 #include <filesystem>
@@ -26,10 +27,13 @@ std::string RealSavePath(const std::string &path);
 
 // Copies the open save, through its file layer, into the folder under a temporary name, makes
 // the copy durable and only then gives it its name. A file that shrinks or cannot be read
-// completely meanwhile gives no copy. Returns the new copy's path, or nullopt.
+// completely meanwhile gives no copy; with seen (what the guard took from this descriptor),
+// neither does one that differs from it at any time of the copy. Returns the new copy's path,
+// or nullopt.
 std::optional<std::filesystem::path> MakeBackup(SaveFile &file, const std::string &savePath,
                                                 const BackupPolicy &policy,
-                                                std::chrono::system_clock::time_point now);
+                                                std::chrono::system_clock::time_point now,
+                                                const FileFingerprint *seen = nullptr);
 
 // Removes the save's oldest copies beyond keep, and copies a stopped run left half-made. The
 // caller holds the save's journal lock. kept is never removed and does not count.

@@ -1,10 +1,10 @@
 #include "SaveImage.h"
 
 #include "Backup.h"
-#include "SavePipeline.h"
 #include "Messages.h"
 #include "SaveFile.h"
 #include "SaveGuard.h"
+#include "SavePipeline.h"
 
 #include <algorithm>
 #include <array>

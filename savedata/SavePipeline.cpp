@@ -144,8 +144,8 @@ PipelineResult SavePipeline::Run(Plan plan)
 {
     if (!file_.IsOpen())
         return Fail(msg::OpenFailed, ReasonFor(openError_));
-    if (!holds_)
-        return Fail(msg::WriteFailed, ReasonFor(errno));
+    if (!holds_) // not a regular file, or it ended before its own size while read
+        return Fail(msg::WriteFailed, msg::why::SizeChanged);
     const std::uint64_t oldSize = file_.Size();
     const std::uint64_t newSize = plan.newSize.value_or(oldSize);
 
@@ -162,16 +162,22 @@ PipelineResult SavePipeline::Run(Plan plan)
         if (!plan.reuseBackup.empty() && fs::is_regular_file(plan.reuseBackup, error)) {
             backup_ = plan.reuseBackup;
         } else {
-            const auto made = MakeBackup(file_, path_, *policy_, std::chrono::system_clock::now());
-            if (!made)
-                return Fail(msg::BackupFailed, ReasonFor(errno));
+            const auto made =
+                MakeBackup(file_, path_, *policy_, std::chrono::system_clock::now(), &*holds_);
+            if (!made) {
+                const int cause = errno;
+                return Fail(msg::BackupFailed,
+                            StillAsTaken() ? ReasonFor(cause) : msg::why::ChangedDuring);
+            }
             backup_ = *made;
         }
-        if (!StillAsTaken())
-            return Fail(msg::WriteFailed, msg::why::ChangedDuring);
         JournalRecord record{real, backup_.string(), oldSize, newSize, plan.regions};
         if (!journal->Write(record))
             return Fail(msg::WriteFailed, ReasonFor(errno));
+        if (!StillAsTaken()) {
+            journal->Clear();
+            return Fail(msg::WriteFailed, msg::why::ChangedDuring);
+        }
     } else if (!StillAsTaken()) {
         return Fail(msg::WriteFailed, msg::why::ChangedDuring);
     }

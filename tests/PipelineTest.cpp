@@ -79,17 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyFault{"BackupTruncate", Call::Truncate, 1, Fault::Error, EIO, msg::BackupFailed},
         EarlyFault{"BackupSync", Call::Sync, 1, Fault::Error, EIO, msg::BackupFailed},
         EarlyFault{"BackupRename", Call::Rename, 1, Fault::Error, EIO, msg::BackupFailed},
-        EarlyFault{"BackupFolderSync", Call::SyncFolder, 1, Fault::Error, EIO,
-                   msg::BackupFailed},
+        EarlyFault{"BackupFolderSync", Call::SyncFolder, 1, Fault::Error, EIO, msg::BackupFailed},
         EarlyFault{"JournalWrite", Call::Write, 2, Fault::Error, ENOSPC, msg::WriteFailed},
         EarlyFault{"JournalSync", Call::Sync, 2, Fault::Error, EIO, msg::WriteFailed},
         EarlyFault{"JournalRename", Call::Rename, 2, Fault::Error, EIO, msg::WriteFailed},
-        EarlyFault{"JournalFolderSync", Call::SyncFolder, 2, Fault::Error, EIO,
-                   msg::WriteFailed},
+        EarlyFault{"JournalFolderSync", Call::SyncFolder, 2, Fault::Error, EIO, msg::WriteFailed},
         EarlyFault{"FirstRegionWriteOfZeroBytes", Call::Write, 3, Fault::Zero, 0,
                    msg::WriteFailed}),
     [](const ::testing::TestParamInfo<EarlyFault> &row) { return std::string(row.param.name); });
-
 
 // Faults the save absorbs: it writes everything and says so.
 TEST_F(Pipeline, AbsorbedFaultsStillWriteEverything)
@@ -326,7 +323,10 @@ TEST_F(Pipeline, OneFileReachedTwoWaysHasOneHistory)
 
 TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
 {
-    const JournalRecord record{"/saves/save.001", "/state/backups/x.bak", 25000, 25000,
+    const JournalRecord record{"/saves/save.001",
+                               "/state/backups/x.bak",
+                               25000,
+                               25000,
                                {{0, {1, 2, 3}}, {19364, {4, 5, 6, 7}}}};
     const Bytes encoded = EncodeRecord(record);
     EXPECT_EQ(DecodeRecord(encoded), record);

@@ -2,12 +2,12 @@
 // load, the copies made before each write, and the read-back of what was written.
 
 #include "Backup.h"
+#include "FaultLayer.h"
 #include "Messages.h"
 #include "SaveCommand.h"
 #include "SaveFileBuilder.h"
 #include "SaveGuard.h"
 #include "Sha256.h"
-#include "FaultLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // "書込" as a whole: when it touches the file, and what it reports.
 
 #include "SaveCommand.h"
+#include "FaultLayer.h"
 #include "Messages.h"
 #include "SaveFileBuilder.h"
-#include "FaultLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Load and save against real files: what reaches the disk, and what a refusal leaves alone.
 
+#include "FaultLayer.h"
 #include "Messages.h"
 #include "SaveFileBuilder.h"
 #include "SaveGuard.h"
 #include "SaveImage.h"
-#include "FaultLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -228,16 +228,14 @@ TEST_P(SteeredSave, FailureIsReported)
     files.FailAt(GetParam().first, GetParam().second, ENOSPC);
     const TransferResult result = WriteBlocks(image, path.string(), files);
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.message,
-              GetParam().first == Call::Open ? msg::OpenFailed : msg::WriteFailed);
+    EXPECT_EQ(result.message, GetParam().first == Call::Open ? msg::OpenFailed : msg::WriteFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, SteeredSave,
                          ::testing::Values(std::pair{Call::Open, 1}, std::pair{Call::Stat, 1},
                                            std::pair{Call::Seek, 2}, std::pair{Call::Write, 1},
                                            std::pair{Call::Write, 3}, std::pair{Call::Write, 4},
-                                           std::pair{Call::Sync, 1},
-                                           std::pair{Call::Close, 1}));
+                                           std::pair{Call::Sync, 1}, std::pair{Call::Close, 1}));
 
 TEST_F(Transfer, AFileWrittenWhileLoadingIsReadAgainOnceThenRefused)
 {

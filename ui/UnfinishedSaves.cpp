@@ -68,8 +68,8 @@ QString BackupDetail(const std::filesystem::path &backup)
     if (backup.empty())
         return {};
     const QFileInfo copy(QFile::decodeName(backup.c_str()));
-    return Lines({Utf8(savedata::msg::BackupLabel), QDir::toNativeSeparators(copy.path()),
-                  copy.fileName()});
+    return Lines(
+        {Utf8(savedata::msg::BackupLabel), QDir::toNativeSeparators(copy.path()), copy.fileName()});
 }
 
 void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &saved)
@@ -78,15 +78,17 @@ void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &s
     if (saved.unfinished)
         save = savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups());
     if (save)
-        Offer(*save, savedata::msg::PutBackQuestion, MessageIcon::Error,
-              Lines({FailureDetail(savePath, saved.reason), BackupDetail(save->record.backupPath)}));
+        Offer(
+            *save, savedata::msg::PutBackQuestion, MessageIcon::Error,
+            Lines({FailureDetail(savePath, saved.reason), BackupDetail(save->record.backupPath)}));
     else
         ShowMessage(MessageIcon::Error, saved.message, FailureDetail(savePath, saved.reason));
 }
 
 void OfferPutBackBeforeLoad(const std::string &savePath)
 {
-    const auto save = savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups());
+    const auto save =
+        savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups());
     if (save)
         Offer(*save, savedata::msg::UnfinishedQuestion, MessageIcon::Warning,
               Lines({FailureDetail(savePath, {}), BackupDetail(save->record.backupPath)}));
@@ -95,7 +97,7 @@ void OfferPutBackBeforeLoad(const std::string &savePath)
 void OfferPutBackAtStart()
 {
     for (const auto &save : savedata::FindUnfinishedSaves(savedata::PosixFiles(), PlayerBackups()))
-        Offer(save, savedata::msg::UnfinishedQuestion, MessageIcon::Warning,
-              Lines({FailureDetail(save.record.savePath, {}),
-                     BackupDetail(save.record.backupPath)}));
+        Offer(
+            save, savedata::msg::UnfinishedQuestion, MessageIcon::Warning,
+            Lines({FailureDetail(save.record.savePath, {}), BackupDetail(save.record.backupPath)}));
 }

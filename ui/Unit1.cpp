@@ -6,9 +6,9 @@
 #include "MessageBox.h"
 #include "RosterView.h"
 #include "SaveFolder.h"
+#include "UnfinishedSaves.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "UnfinishedSaves.h"
 #include "WindowFrame.h"
 
 #include <Messages.h>
