@@ -100,7 +100,8 @@ using Expected = std::optional<std::span<const std::uint8_t>>;
 bool CopyRange(SaveFile &file, SaveFile &out, std::uint64_t from, std::uint64_t to,
                const Expected &expected)
 {
-    std::vector<std::uint8_t> chunk(64 * 1024);
+    std::vector<std::uint8_t> chunk(
+        static_cast<std::size_t>(std::min<std::uint64_t>(64 * 1024, to - from)));
     while (from < to) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), to - from));

@@ -21,26 +21,67 @@ public:
     bool Allows(std::uint64_t from, std::span<const std::uint8_t> now,
                 std::span<const std::uint8_t> old)
     {
-        std::vector<int> written(now.size(), -1);
+        if (now.size() == old.size() && std::equal(now.begin(), now.end(), old.begin()))
+            return true; // the common case, at the speed of memcmp
+        changed_ = true;
+        // What the save wrote over this stretch, the later regions over the earlier.
+        std::vector<std::uint8_t> written(now.size()), isWritten(now.size());
         for (const WrittenRegion &region : record_.regions) {
             const std::uint64_t start = std::max(from, region.offset);
             const std::uint64_t end =
                 std::min<std::uint64_t>(from + now.size(), region.offset + region.bytes.size());
-            for (std::uint64_t k = start; k < end; ++k)
-                written[k - from] = region.bytes[k - region.offset];
+            if (start >= end)
+                continue;
+            const auto source =
+                region.bytes.begin() + static_cast<std::ptrdiff_t>(start - region.offset);
+            std::copy(source, source + static_cast<std::ptrdiff_t>(end - start),
+                      written.begin() + static_cast<std::ptrdiff_t>(start - from));
+            std::fill_n(isWritten.begin() + static_cast<std::ptrdiff_t>(start - from), end - start,
+                        1);
         }
-        for (std::size_t i = 0; i < now.size(); ++i) {
-            const bool isOld = i < old.size() && now[i] == old[i];
-            if (!isOld)
-                changed_ = true;
-            if (!isOld && written[i] != now[i])
+        // Run by run: outside the regions only the old bytes, inside old or new.
+        for (std::size_t at = 0; at < now.size();) {
+            std::size_t end = at;
+            while (end < now.size() && isWritten[end] == isWritten[at])
+                ++end;
+            if (!RunAllowed(now.subspan(at, end - at), OldPart(old, at, end),
+                            isWritten[at]
+                                ? std::span<const std::uint8_t>(written).subspan(at, end - at)
+                                : std::span<const std::uint8_t>()))
                 return false;
+            at = end;
         }
         return true;
     }
     bool Changed() const { return changed_; }
 
 private:
+    static std::span<const std::uint8_t> OldPart(std::span<const std::uint8_t> old, std::size_t at,
+                                                 std::size_t end)
+    {
+        if (at >= old.size())
+            return {};
+        return old.subspan(at, std::min(end, old.size()) - at);
+    }
+
+    // Each byte is its old one or, where the save wrote it, the new one.
+    static bool RunAllowed(std::span<const std::uint8_t> now, std::span<const std::uint8_t> old,
+                           std::span<const std::uint8_t> written)
+    {
+        const auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+        };
+        if (same(now, old) || same(now, written))
+            return true;
+        if (written.empty())
+            return false;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!(i < old.size() && now[i] == old[i]) && now[i] != written[i])
+                return false;
+        }
+        return true;
+    }
+
     const JournalRecord &record_;
     bool changed_ = false;
 };
@@ -57,7 +98,8 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
         size > std::max(record.oldSize, record.newSize))
         return false;
     Mixture mixture(record);
-    std::vector<std::uint8_t> nowBytes(Chunk), oldBytes(Chunk);
+    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size));
+    std::vector<std::uint8_t> nowBytes(chunk), oldBytes(chunk);
     for (std::uint64_t at = 0; at < size; at += Chunk) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size - at));
         const auto oldWant = static_cast<std::size_t>(
