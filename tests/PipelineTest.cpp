@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace savedata;
@@ -319,6 +320,74 @@ TEST_F(Pipeline, OneFileReachedTwoWaysHasOneHistory)
     ASSERT_EQ(Save().outcome, SaveOutcome::Written);
     EXPECT_EQ(BackupsOf((link / "save.001").string(), policy), BackupsOf(path.string(), policy));
     EXPECT_EQ(BackupsOf(path.string(), policy).size(), 1u);
+}
+
+// Putting a whole earlier version back: any size, in place, verified, with a copy of what the
+// file held first, and no copy pruned.
+TEST_F(Pipeline, AWholeVersionOfAnySizeGoesBackInPlace)
+{
+    policy.keep = 1;
+    ASSERT_EQ(Save().outcome, SaveOutcome::Written); // one copy already
+    for (const std::size_t size : {std::size_t{19368}, std::size_t{25000}, std::size_t{40000}}) {
+        SCOPED_TRACE(size);
+        const Bytes before = ReadFile(path);
+        const std::size_t copies = BackupsOf(path.string(), policy).size();
+        struct stat was
+        {};
+        ASSERT_EQ(::stat(path.c_str(), &was), 0);
+        const Bytes version = SaveFileBuilder(60 + static_cast<int>(size % 7), size).bytes();
+        const PipelineResult put = WriteWholeSave(PosixFiles(), path.string(), version, policy);
+        ASSERT_TRUE(put) << put.reason;
+        EXPECT_EQ(ReadFile(path), version);
+        struct stat now
+        {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "the file keeps its inode";
+        EXPECT_EQ(ReadFile(put.backup), before);
+        EXPECT_EQ(BackupsOf(path.string(), policy).size(), copies + 1) << "nothing pruned";
+    }
+}
+
+TEST_F(Pipeline, AWholeVersionStoppedPartWayIsOfferedBack)
+{
+    const Bytes version = SaveFileBuilder(70, 30000).bytes();
+    FaultLayer files;
+    files.FailAt(Call::Truncate, 2, EIO); // after the write, before the size is set
+    const PipelineResult put = WriteWholeSave(files, path.string(), version, policy);
+    EXPECT_FALSE(put);
+    EXPECT_TRUE(put.unfinished);
+    const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+    ASSERT_TRUE(unfinished);
+    ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
+    EXPECT_EQ(ReadFile(path), original);
+}
+
+TEST_F(Pipeline, TheStartFindsEveryUnfinishedSaveAndOnlyThose)
+{
+    FaultLayer files;
+    files.FailAt(Call::Write, 5, ENOSPC);
+    ASSERT_TRUE(Save(files).unfinished);
+    // A second save file whose save went through.
+    const fs::path other = dir.Write("save.002", original);
+    SaveImage second;
+    ASSERT_TRUE(AllocWork(second));
+    ASSERT_TRUE(ReadBlocks(second, other.string()));
+    ASSERT_EQ(SaveCommand(second, Fields(), PosixFiles(), &policy).outcome, SaveOutcome::Written);
+
+    const auto found = FindUnfinishedSaves(PosixFiles(), policy);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].record.savePath, RealSavePath(path.string()));
+}
+
+TEST_F(Pipeline, ARecordWhoseBackupIsGoneIsDropped)
+{
+    FaultLayer files;
+    files.FailAt(Call::Write, 5, ENOSPC);
+    const SaveResult failed = Save(files);
+    ASSERT_TRUE(failed.unfinished);
+    fs::remove(failed.backup);
+    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    EXPECT_TRUE(JournalEntry::RecordedSaves(PosixFiles(), JournalFolder(policy)).empty());
 }
 
 TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
