@@ -140,7 +140,7 @@ bool SavePipeline::ReadsBack(const std::vector<WrittenRegion> &regions, std::uin
     return true;
 }
 
-PipelineResult SavePipeline::Run(Plan plan)
+PipelineResult SavePipeline::Run(const Plan &plan)
 {
     if (!file_.IsOpen())
         return Fail(msg::OpenFailed, ReasonFor(openError_));
@@ -239,7 +239,7 @@ PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
                     region(TreasuryOffset, image.Treasury()), region(FleetOffset, image.Fleet())};
     plan.reuseBackup = reuseBackup;
     plan.pruneBackups = true;
-    return pipeline.Run(std::move(plan));
+    return pipeline.Run(plan);
 }
 
 PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
@@ -249,7 +249,7 @@ PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
     SavePipeline::Plan plan;
     plan.regions.push_back({0, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
     plan.newSize = bytes.size();
-    return pipeline.Run(std::move(plan));
+    return pipeline.Run(plan);
 }
 
 } // namespace savedata

@@ -55,7 +55,7 @@ public:
         std::filesystem::path reuseBackup;
         bool pruneBackups = false;
     };
-    PipelineResult Run(Plan plan);
+    PipelineResult Run(const Plan &plan);
 
 private:
     PipelineResult Fail(std::string_view message, std::string_view reason) const;
