@@ -86,12 +86,12 @@ bool SavePipeline::StillAsTaken()
 }
 
 PipelineResult SavePipeline::PartWay(std::string_view message, std::string_view reason,
-                                     std::optional<JournalEntry> &journal)
+                                     std::optional<JournalEntry> &journal,
+                                     std::optional<FileFingerprint> now)
 {
     const int error = errno;
     PipelineResult result = Fail(message, reason);
-    std::optional<FileFingerprint> now;
-    if (file_.IsRegular())
+    if (!now && file_.IsRegular())
         now = FingerprintOf(file_);
     if (now && now == holds_) {
         // Nothing reached the file after all: there is nothing to put back.
@@ -205,7 +205,7 @@ PipelineResult SavePipeline::Run(const Plan &plan)
     if (!print)
         return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
     if (!file_.Close()) // a failed close can lose a write
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
+        return PartWay(msg::WriteFailed, ReasonFor(errno), journal, print);
 
     if (journal)
         journal->Clear(); // a record left by a failure here only asks; No keeps the file

@@ -60,8 +60,10 @@ public:
 private:
     PipelineResult Fail(std::string_view message, std::string_view reason) const;
     bool StillAsTaken();
+    // now: what the file holds, when already known (the descriptor may be closed).
     PipelineResult PartWay(std::string_view message, std::string_view reason,
-                           std::optional<JournalEntry> &journal);
+                           std::optional<JournalEntry> &journal,
+                           std::optional<FileFingerprint> now = std::nullopt);
     PipelineResult PutBack(std::optional<JournalEntry> &journal, std::uint64_t oldSize);
     bool ReadsBack(const std::vector<WrittenRegion> &regions, std::uint64_t size);
 

@@ -160,6 +160,21 @@ TEST_F(Pipeline, APartWayFailureOffersTheStateBefore)
     }
 }
 
+// Found by fuzz_load: a failed close after a verified save that changed no byte left a record
+// with nothing to put back.
+TEST_F(Pipeline, AFailedCloseAfterAnUnchangedSaveOffersNothing)
+{
+    dir.Write("save.001", original);
+    ASSERT_TRUE(ReadBlocks(image, path.string()));
+    FaultLayer files;
+    files.FailAt(Call::Close, 3, EIO); // the copy's, the record's, then the save's
+    const SaveResult result = SaveCommand(image, ReadTreasuryFleetFields(image), files, &policy);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_FALSE(result.unfinished);
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_TRUE(JournalEntry::RecordedSaves(PosixFiles(), JournalFolder(policy)).empty());
+}
+
 TEST_F(Pipeline, NoKeepsThePartWayFileAndDropsTheRecord)
 {
     FaultLayer files;
