@@ -405,6 +405,83 @@ TEST_F(Pipeline, ARecordWhoseBackupIsGoneIsDropped)
     EXPECT_TRUE(JournalEntry::RecordedSaves(PosixFiles(), JournalFolder(policy)).empty());
 }
 
+// Each call of the save failing in turn (EIO): a success has written everything, a failure has
+// changed nothing or is offered back, and putting back gives the old file byte for byte.
+TEST_F(Pipeline, EveryCallFailingEndsNewOrOldOrOffered)
+{
+    FaultLayer clean;
+    {
+        ScratchDir other;
+        SaveImage twin;
+        ASSERT_TRUE(AllocWork(twin));
+        ASSERT_TRUE(ReadBlocks(twin, other.Write("save.001", original).string()));
+        const BackupPolicy twinPolicy{other.path() / "state" / "backups"};
+        ASSERT_EQ(SaveCommand(twin, Fields(), clean, &twinPolicy).outcome, SaveOutcome::Written);
+    }
+    const std::vector<Call> calls = clean.Trace();
+    for (unsigned n = 0; n < calls.size(); ++n) {
+        SCOPED_TRACE(std::to_string(n) + " " + CallName(calls[n]));
+        fs::remove_all(dir.path() / "state");
+        dir.Write("save.001", original);
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        image.BlockA()[5] ^= 0x5A;
+        FaultLayer files;
+        files.StrikeAtCallNumber(n, Fault::Error, EIO);
+        const SaveResult result = Save(files);
+        ExpectOnlyCopiesOfTheOriginal();
+        EXPECT_EQ(files.OpenDescriptors(), 0);
+        const Bytes now = ReadFile(path);
+        if (result.outcome == SaveOutcome::Written) {
+            EXPECT_EQ(now, wanted);
+            continue;
+        }
+        EXPECT_FALSE(result.reason.empty());
+        const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+        EXPECT_EQ(unfinished.has_value(), result.unfinished);
+        if (!result.unfinished) {
+            EXPECT_EQ(now, original);
+            continue;
+        }
+        ASSERT_TRUE(unfinished);
+        ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
+        EXPECT_EQ(ReadFile(path), original);
+    }
+}
+
+TEST_F(Pipeline, ALargeFileCutUnderTheWritesIsPutBackFromItsBackup)
+{
+    // Above 4 MiB the guard does not hold the whole file: the backup is what goes back.
+    Bytes large = original;
+    large.resize(5u << 20); // zeros: the copy writes only its first chunk
+    dir.Write("save.001", large);
+    ASSERT_TRUE(ReadBlocks(image, path.string()));
+    FaultLayer files;
+    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_FALSE(result.unfinished);
+    EXPECT_EQ(ReadFile(path), large);
+}
+
+TEST_F(Pipeline, APutBackThatFailsIsOfferedAgain)
+{
+    FaultLayer files;
+    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
+    files.FailAt(Call::Write, 7, EIO); // the put-back's write, after the four regions
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_TRUE(result.unfinished);
+}
+
+TEST_F(Pipeline, NoStateFolderMeansNoSave)
+{
+    policy.folder.clear();
+    const SaveResult result = Save();
+    EXPECT_EQ(result.message, msg::BackupFailed);
+    EXPECT_EQ(result.reason, msg::why::NoStateFolder);
+    EXPECT_EQ(ReadFile(path), original);
+}
+
 TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
 {
     const JournalRecord record{"/saves/save.001",
