@@ -74,30 +74,14 @@ protected:
 
 TEST_F(Crash, StoppedAtEveryCallEndsNewOrOld)
 {
-    // A clean run of the same save beside it gives the list of calls.
-    std::vector<Call> calls;
-    {
-        ScratchDir other;
-        const fs::path copy = other.Write("save.001", original);
-        SaveImage twin;
-        ASSERT_TRUE(AllocWork(twin));
-        ASSERT_TRUE(ReadBlocks(twin, copy.string()));
-        std::copy(image.BlockA().begin(), image.BlockA().end(), twin.BlockA().begin());
-        const BackupPolicy twinPolicy{other.path() / "state" / "backups"};
-        FaultLayer files;
-        ASSERT_EQ(SaveCommand(twin, Fields(), files, &twinPolicy).outcome, SaveOutcome::Written);
-        calls = files.Trace();
-    }
+    const std::vector<Call> calls = CallsOfACleanSave();
     ASSERT_GT(calls.size(), 20u);
     std::cout << "stopping the save at each of its " << calls.size() << " calls\n";
 
     for (unsigned stop = 0; stop < calls.size(); ++stop) {
         SCOPED_TRACE(std::string("stopped before call ") + std::to_string(stop) + " (" +
                      CallName(calls[stop]) + ")");
-        fs::remove_all(dir.path() / "state");
-        dir.Write("save.001", original);
-        ASSERT_TRUE(ReadBlocks(image, path.string()));
-        image.BlockA()[5] ^= 0x5A;
+        Reset();
         ASSERT_EQ(SaveStoppedAt(stop), StoppedStatus);
         ExpectWholeBackups();
         ExpectNewOrOldOrPutBack();

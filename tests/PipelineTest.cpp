@@ -106,9 +106,7 @@ TEST_F(Pipeline, AbsorbedFaultsStillWriteEverything)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        dir.Write("save.001", original);
-        ASSERT_TRUE(ReadBlocks(image, path.string()));
-        image.BlockA()[5] ^= 0x5A;
+        Reset();
         FaultLayer files;
         files.StrikeAt(row.call, row.nth, row.fault);
         const SaveResult result = Save(files);
@@ -137,9 +135,7 @@ TEST_F(Pipeline, APartWayFailureOffersTheStateBefore)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        dir.Write("save.001", original);
-        ASSERT_TRUE(ReadBlocks(image, path.string()));
-        image.BlockA()[5] ^= 0x5A;
+        Reset();
         FaultLayer files;
         files.FailAt(row.call, row.nth, row.error);
         const SaveResult result = Save(files);
@@ -409,22 +405,10 @@ TEST_F(Pipeline, ARecordWhoseBackupIsGoneIsDropped)
 // changed nothing or is offered back, and putting back gives the old file byte for byte.
 TEST_F(Pipeline, EveryCallFailingEndsNewOrOldOrOffered)
 {
-    FaultLayer clean;
-    {
-        ScratchDir other;
-        SaveImage twin;
-        ASSERT_TRUE(AllocWork(twin));
-        ASSERT_TRUE(ReadBlocks(twin, other.Write("save.001", original).string()));
-        const BackupPolicy twinPolicy{other.path() / "state" / "backups"};
-        ASSERT_EQ(SaveCommand(twin, Fields(), clean, &twinPolicy).outcome, SaveOutcome::Written);
-    }
-    const std::vector<Call> calls = clean.Trace();
+    const std::vector<Call> calls = CallsOfACleanSave();
     for (unsigned n = 0; n < calls.size(); ++n) {
         SCOPED_TRACE(std::to_string(n) + " " + CallName(calls[n]));
-        fs::remove_all(dir.path() / "state");
-        dir.Write("save.001", original);
-        ASSERT_TRUE(ReadBlocks(image, path.string()));
-        image.BlockA()[5] ^= 0x5A;
+        Reset();
         FaultLayer files;
         files.StrikeAtCallNumber(n, Fault::Error, EIO);
         const SaveResult result = Save(files);

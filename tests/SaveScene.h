@@ -3,6 +3,7 @@
 // the pipeline and crash tests.
 
 #include "Backup.h"
+#include "FaultLayer.h"
 #include "SaveCommand.h"
 #include "SaveFileBuilder.h"
 
@@ -22,16 +23,39 @@ protected:
     {
         ASSERT_TRUE(savedata::AllocWork(image));
         original = SaveFileBuilder(51, 25000).Treasury(1000).bytes();
-        path = dir.Write("save.001", original);
-        ASSERT_TRUE(savedata::ReadBlocks(image, path.string()));
-        image.BlockA()[5] ^= 0x5A; // an edit in Block A as well as the treasury
+        path = dir.path() / "save.001";
         policy.folder = dir.path() / "state" / "backups";
+        Reset();
         wanted = original;
         wanted[5] ^= 0x5A;
         wanted[19364] = NewTreasury & 0xFF;
         wanted[19365] = NewTreasury >> 8;
         wanted[19366] = 0;
         wanted[19367] = 0;
+    }
+
+    // The scene as at the start: the original file loaded and edited, no state folder.
+    void Reset()
+    {
+        std::filesystem::remove_all(dir.path() / "state");
+        dir.Write("save.001", original);
+        ASSERT_TRUE(savedata::ReadBlocks(image, path.string()));
+        image.BlockA()[5] ^= 0x5A; // an edit in Block A as well as the treasury
+    }
+
+    // The calls a clean run of the same save makes, in order, from a twin scene beside it.
+    std::vector<test_support::Call> CallsOfACleanSave() const
+    {
+        ScratchDir other;
+        savedata::SaveImage twin;
+        EXPECT_TRUE(savedata::AllocWork(twin));
+        EXPECT_TRUE(savedata::ReadBlocks(twin, other.Write("save.001", original).string()));
+        std::copy(image.BlockA().begin(), image.BlockA().end(), twin.BlockA().begin());
+        const savedata::BackupPolicy twinPolicy{other.path() / "state" / "backups"};
+        test_support::FaultLayer files;
+        EXPECT_EQ(savedata::SaveCommand(twin, Fields(), files, &twinPolicy).outcome,
+                  savedata::SaveOutcome::Written);
+        return files.Trace();
     }
 
     savedata::TreasuryFleetFields Fields() const
