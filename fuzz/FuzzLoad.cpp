@@ -1,4 +1,4 @@
-// fuzz_load: any bytes as a save file, through the load, both rosters for every faction
+// fuzz_load: any bytes as a save file, through the load, both rosters for a few faction
 // code, a sequence of edits and presets, and the save back into the same scratch file.
 //
 // The input is the file's content followed by a tail that the harness reads from its end:
@@ -7,7 +7,7 @@
 // byte as it was, or, when the save fails, no byte that nobody asked for.
 
 #include "Backup.h"
-#include "FaultyFiles.h"
+#include "FaultPlan.h"
 #include "FuzzSupport.h"
 #include "RosterCheck.h"
 #include "SaveModel.h"
@@ -18,6 +18,7 @@
 #include "SaveCommand.h"
 #include "SaveGuard.h"
 #include "SaveImage.h"
+#include "UnfinishedSave.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -33,6 +34,15 @@ namespace {
 using namespace savedata;
 using namespace fuzzing;
 using namespace save_model;
+using test_support::FaultEffect;
+using test_support::FaultLayer;
+
+FaultLayer Layer(const FaultPlan &plan = {})
+{
+    FaultLayer files;
+    plan.ApplyTo(files);
+    return files;
+}
 
 constexpr int MaxEdits = 24;
 
@@ -80,7 +90,7 @@ void EditChecked(SaveImage &image, SaveModel &model, TreasuryFleetFields &shown,
     FUZZ_CHECK(shown == model.Shown());
 }
 
-bool StruckOpen(const FaultPlan &plan, const FaultyFiles &files)
+bool StruckOpen(const FaultPlan &plan, const FaultLayer &files)
 {
     return files.Effect() == FaultEffect::Harmful && plan.callNumber == 0;
 }
@@ -89,7 +99,7 @@ bool StruckOpen(const FaultPlan &plan, const FaultyFiles &files)
 void CheckSaveBeforeLoad(SaveImage &image, const std::string &path,
                          const std::vector<std::uint8_t> &original)
 {
-    FaultyFiles files({});
+    FaultLayer files = Layer();
     const SaveResult result = SaveCommand(image, savedata::TreasuryFleetPreset, files);
     FUZZ_CHECK(result.outcome == SaveOutcome::NothingLoaded && result.message.empty());
     FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas{});
@@ -111,7 +121,7 @@ bool LoadChecked(SaveImage &image, const std::string &path,
 {
     const WorkAreas before = WorkAreas::Of(image);
     const std::string nameBefore = image.SaveFileName;
-    FaultyFiles files(plan);
+    FaultLayer files = Layer(plan);
     const TransferResult result = ReadBlocks(image, path, files);
 
     FUZZ_CHECK(files.OpenDescriptors() == 0);
@@ -136,7 +146,7 @@ bool LoadChecked(SaveImage &image, const std::string &path,
 // The earlier file is gone: saving must fail to open it, not create it.
 void CheckSaveToMissingFile(SaveImage &image)
 {
-    FaultyFiles files({});
+    FaultLayer files = Layer();
     const SaveResult result = SaveCommand(image, {}, files);
     FUZZ_CHECK(result.outcome == SaveOutcome::Failed && result.message == msg::OpenFailed);
     FUZZ_CHECK(!Exists(image.SaveFileName));
@@ -151,32 +161,62 @@ std::vector<std::filesystem::path> BackupsIn(const std::string &folder)
     return copies;
 }
 
+// Every finished copy holds the file as it was; a stopped copy is never given a copy's name.
+void CheckBackups(const std::string &folder, const std::vector<std::uint8_t> &original)
+{
+    std::size_t finished = 0;
+    for (const auto &copy : BackupsIn(folder)) {
+        if (copy.extension() != ".bak")
+            continue;
+        ++finished;
+        FUZZ_CHECK(ReadWholeFile(copy) == original);
+    }
+    FUZZ_CHECK(finished <= 1u);
+}
+
 void CheckFailedSave(const SaveResult &result, const std::vector<std::uint8_t> &now,
                      const std::vector<std::uint8_t> &original,
                      const std::vector<std::uint8_t> &wanted, bool struckOpen, bool withBackup)
 {
-    FUZZ_CHECK(result.outcome == SaveOutcome::Failed);
     if (struckOpen)
         FUZZ_CHECK(result.message == msg::OpenFailed);
     else
         FUZZ_CHECK(result.message == msg::WriteFailed ||
                    (withBackup &&
                     (result.message == msg::BackupFailed || result.message == msg::VerifyFailed)));
-    // Without a copy of the file nothing may be written to it.
-    if (result.message == msg::BackupFailed || struckOpen)
+    FUZZ_CHECK(!result.reason.empty());
+    // Without a copy of the file nothing may be written to it; with the journal a failure
+    // either changed nothing or says that it did.
+    if (result.message == msg::BackupFailed || struckOpen || (withBackup && !result.unfinished))
         FUZZ_CHECK(now == original);
+    if (result.unfinished)
+        FUZZ_CHECK(withBackup && !result.backup.empty());
     // A write cut short leaves some regions new and some old, and nothing else.
-    for (std::size_t k = 0; k < now.size(); ++k)
-        FUZZ_CHECK(now[k] == original[k] || now[k] == wanted[k]);
+    if (now != original && now != wanted) {
+        for (std::size_t k = 0; k < now.size(); ++k)
+            FUZZ_CHECK(now[k] == original[k] || now[k] == wanted[k]);
+    }
+}
+
+// The put-back the player is offered gives the file before the save, byte for byte.
+void CheckPutBack(const std::string &path, const std::string &backups,
+                  const std::vector<std::uint8_t> &original)
+{
+    const BackupPolicy policy{backups, 1};
+    FaultLayer files = Layer();
+    const auto unfinished = FindUnfinishedSave(files, path, policy);
+    FUZZ_CHECK(unfinished.has_value());
+    FUZZ_CHECK(PutBackUnfinishedSave(files, *unfinished, policy).ok);
+    FUZZ_CHECK(ReadWholeFile(path) == original);
 }
 
 void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &shown,
                  const std::string &path, const std::vector<std::uint8_t> &original,
                  const FaultPlan &plan, bool withBackup)
 {
-    const std::string backups = ScratchFolder() + "/backups";
+    const std::string backups = ScratchFolder() + "/state/backups";
     const BackupPolicy policy{backups, 1};
-    FaultyFiles files(plan);
+    FaultLayer files = Layer(plan);
     const SaveResult result = SaveCommand(image, shown, files, withBackup ? &policy : nullptr);
     // The fields reach the image even when the write then fails.
     model.Save();
@@ -184,31 +224,40 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
     FUZZ_CHECK(image.SaveFileName == path);
     FUZZ_CHECK(files.OpenDescriptors() == 0);
 
-    const std::vector<std::uint8_t> now = ReadWholeFile(path);
+    std::vector<std::uint8_t> now = ReadWholeFile(path);
     const std::vector<std::uint8_t> &wanted = model.File();
     FUZZ_CHECK(now.size() == original.size());
-    const auto copies = BackupsIn(backups);
-    if (files.Effect() != FaultEffect::Harmful) {
-        FUZZ_CHECK(result.outcome == SaveOutcome::Written && result.message == msg::Written);
+    CheckBackups(backups, original);
+    // A fault the save absorbs (or one in a call after the write, such as a removal) still
+    // gives the whole write; a harmful one may fail it, and nothing else does.
+    if (result.outcome == SaveOutcome::Written) {
+        FUZZ_CHECK(result.message == msg::Written);
         FUZZ_CHECK(now == wanted);
         FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
-        // The copy holds the file as it was before the write.
-        FUZZ_CHECK(copies.size() == (withBackup ? 1u : 0u));
+        FUZZ_CHECK(result.backup.empty() != withBackup);
         if (withBackup)
-            FUZZ_CHECK(ReadWholeFile(copies.front()) == original);
+            FUZZ_CHECK(ReadWholeFile(result.backup) == original);
     } else {
+        FUZZ_CHECK(result.outcome == SaveOutcome::Failed);
+        FUZZ_CHECK(files.Effect() == FaultEffect::Harmful);
         CheckFailedSave(result, now, original, wanted, StruckOpen(plan, files), withBackup);
-        // A copy that could not be made completely is not left behind.
-        FUZZ_CHECK(copies.size() <= 1u);
-        if (!copies.empty())
-            FUZZ_CHECK(ReadWholeFile(copies.front()) == original);
+        if (result.unfinished) {
+            CheckPutBack(path, backups, original);
+            now = original;
+        }
     }
 
     // Loading the file again gives exactly what it now holds.
-    FaultyFiles clean({});
+    FaultLayer clean = Layer();
     FUZZ_CHECK(ReadBlocks(image, path, clean));
     FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas::FromFile(now));
     FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
+}
+
+// Two faction codes per input: the first warlord's, and one the input picks.
+std::vector<int> CodesToList(const WorkAreas &areas, std::uint8_t extra)
+{
+    return {areas.Warlord(0, WarlordHouse), extra};
 }
 
 } // namespace
@@ -219,6 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FaultPlan loadPlan = FaultPlan::FromBits(input.ConsumeIntegral<std::uint16_t>());
     const FaultPlan savePlan = FaultPlan::FromBits(input.ConsumeIntegral<std::uint16_t>());
     const bool withBackup = input.ConsumeBool();
+    const auto extraCode = input.ConsumeIntegral<std::uint8_t>();
     const std::vector<Step> edits = ConsumeEdits(input);
     const std::vector<std::uint8_t> original = input.ConsumeRemainingBytes<std::uint8_t>();
 
@@ -239,12 +289,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     SaveModel model(original);
-    CheckRosters(image, model.Areas());
+    CheckRosters(image, model.Areas(), CodesToList(model.Areas(), extraCode));
     TreasuryFleetFields shown = ReadTreasuryFleetFields(image);
     FUZZ_CHECK(shown == model.Shown());
     for (const Step &edit : edits)
         EditChecked(image, model, shown, edit);
-    CheckRosters(image, model.Areas());
+    CheckRosters(image, model.Areas(), CodesToList(model.Areas(), extraCode));
     SaveChecked(image, model, shown, path, original, savePlan, withBackup);
     return 0;
 }

@@ -23,8 +23,13 @@ void RemoveScratchFolder()
 
 std::string MakeScratchFolder()
 {
+    // In memory where there is a tmpfs: a scratch file on disk costs more than the code
+    // under test.
     const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zomar-fuzz-XXXXXX";
+    std::error_code error;
+    const bool shm = std::filesystem::is_directory("/dev/shm", error);
+    const std::string root = base && *base ? base : shm ? "/dev/shm" : "/tmp";
+    std::string pattern = root + "/zomar-fuzz-XXXXXX";
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
     return pattern;
 }

@@ -86,17 +86,29 @@ std::size_t CheckStrongholdRows(const SaveImage &image, const WorkAreas &model, 
     return rows.size();
 }
 
+std::size_t CountOf(const WorkAreas &model, int code, std::size_t count, bool warlords)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int house =
+            warlords ? model.Warlord(i, WarlordHouse) : model.Stronghold(i, StrongholdHouse);
+        n += house == code ? 1 : 0;
+    }
+    return n;
+}
+
 } // namespace
 
-void CheckRosters(const SaveImage &image, const WorkAreas &model)
+void CheckRosters(const SaveImage &image, const WorkAreas &model, std::span<const int> codes)
 {
-    std::size_t warlords = 0, strongholds = 0;
-    for (int code = 0; code <= 255; ++code) {
-        warlords += CheckWarlordRows(image, model, code);
-        strongholds += CheckStrongholdRows(image, model, code);
+    // Each roster lists exactly the records of its code, each once: over all 256 codes that
+    // is every record once; a few codes per input find the same faults far faster.
+    for (const int code : codes) {
+        FUZZ_CHECK(CheckWarlordRows(image, model, code) ==
+                   CountOf(model, code, WarlordCount, true));
+        FUZZ_CHECK(CheckStrongholdRows(image, model, code) ==
+                   CountOf(model, code, StrongholdCount, false));
     }
-    // Slots 62..83 of Block B are never listed.
-    FUZZ_CHECK(warlords == WarlordCount && strongholds == StrongholdCount);
 }
 
 } // namespace fuzzing

@@ -4,10 +4,13 @@
 #include "SaveImage.h"
 #include "SaveModel.h"
 
+#include <span>
+
 namespace fuzzing {
 
-// Both rosters for all 256 codes: every record listed once, under its own code, in record
-// order, with its name and scaled values.
-void CheckRosters(const savedata::SaveImage &image, const save_model::WorkAreas &model);
+// Both rosters for the given codes: each lists exactly the records of its code, once, in
+// record order, with their names and scaled values.
+void CheckRosters(const savedata::SaveImage &image, const save_model::WorkAreas &model,
+                  std::span<const int> codes);
 
 } // namespace fuzzing

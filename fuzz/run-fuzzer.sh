@@ -24,10 +24,15 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 status=0
 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$work/artifacts/" "${target_flags[@]}" "$@" "$work/corpus" "$seeds" ||
-    status=$?
+    -artifact_prefix="$work/artifacts/" "${target_flags[@]}" "$@" "$work/corpus" "$seeds" \
+    2>&1 | tee "$work/run.log" || status=${PIPESTATUS[0]}
 if [[ $status -ne 0 ]]; then
     echo "$name: finding (exit $status); input kept in $work/artifacts/" >&2
     ls -l "$work/artifacts/" >&2
 fi
+# One line for the run: executions, executions per second, findings (inputs kept).
+executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/run.log" | awk '{s += $2} END {print s + 0}')
+speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$work/run.log" | awk '{s += $2} END {print s + 0}')
+findings=$(find "$work/artifacts" -type f | wc -l)
+echo "$name: $executions executions, $speed exec/s, $findings findings" | tee "$work/summary"
 exit $status

@@ -27,4 +27,5 @@ fuzz: fuzz-build
 	    fuzz/run-fuzzer.sh $(BUILD_FUZZ)/fuzz/$$f fuzz/corpus/$$f $(BUILD_FUZZ)/run/$$f \
 	        $(FUZZ_SECONDS) || failed="$$failed $$f"; \
 	done; \
+	echo "== fuzz summary =="; for f in $(FUZZERS); do cat $(BUILD_FUZZ)/run/$$f/summary 2>/dev/null; done; \
 	if [ -n "$$failed" ]; then echo "fuzz: findings in$$failed" >&2; exit 1; fi

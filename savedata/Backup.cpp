@@ -1,13 +1,12 @@
 #include "Backup.h"
 
+#include "SaveGuard.h"
 #include "Sha256.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace savedata {
@@ -26,15 +25,26 @@ fs::path DefaultBackupFolder(const char *xdgStateHome, const char *home)
     return state / "zomar-editor" / "backups";
 }
 
+std::string RealSavePath(const std::string &path)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (!error)
+        return real.string();
+    return fs::absolute(path, error).lexically_normal().string();
+}
+
 namespace {
+
+constexpr std::string_view Finished = ".bak";
+constexpr std::string_view Unfinished = ".tmp";
 
 // Saves of the same name in different folders get different copies.
 std::string BackupPrefix(const std::string &savePath)
 {
-    std::error_code ignored;
-    const std::string absolute = fs::absolute(savePath, ignored).lexically_normal().string();
+    const std::string real = RealSavePath(savePath);
     Sha256 sum;
-    sum.Update({reinterpret_cast<const std::uint8_t *>(absolute.data()), absolute.size()});
+    sum.Update({reinterpret_cast<const std::uint8_t *>(real.data()), real.size()});
     const FileDigest digest = sum.Finish();
     static constexpr std::string_view digits = "0123456789abcdef";
     std::string hex;
@@ -42,7 +52,7 @@ std::string BackupPrefix(const std::string &savePath)
         hex += digits[digest[i] >> 4];
         hex += digits[digest[i] & 15];
     }
-    return fs::path(savePath).filename().string() + "." + hex + ".";
+    return fs::path(real).filename().string() + "." + hex + ".";
 }
 
 // UTC, fixed width, so that names sort by time.
@@ -60,47 +70,52 @@ std::string Timestamp(std::chrono::system_clock::time_point now)
     return std::string(text.data(), length) + "." + fraction + "Z";
 }
 
-int CreateExclusive(const fs::path &folder, const std::string &stem, fs::path &created)
+struct NewCopy
+{
+    int fd = -1;
+    fs::path temporary, final;
+};
+
+NewCopy CreateExclusive(FileLayer &files, const fs::path &folder, const std::string &stem)
 {
     // The counter keeps copies made within the same microsecond apart, in the order made.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string counter = std::to_string(100 + attempt).substr(1);
-        created = folder / std::string(stem).append(".").append(counter).append(".bak");
-        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        const std::string name = stem + "." + std::to_string(100 + attempt).substr(1);
+        NewCopy copy{-1, folder / (name + std::string(Unfinished)),
+                     folder / (name + std::string(Finished))};
+        std::error_code error;
+        if (fs::exists(copy.final, error))
+            continue;
+        copy.fd = files.Create(copy.temporary.c_str());
+        if (copy.fd >= 0 || errno != EEXIST)
+            return copy;
     }
-    return -1;
+    return {};
 }
 
-bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(put));
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
-}
+// What the copy must read, where the guard holds the whole file.
+using Expected = std::optional<std::span<const std::uint8_t>>;
 
 // Copies [from, to); runs of zeros become holes.
-bool CopyRange(SaveFile &file, int out, std::uint64_t from, std::uint64_t to)
+bool CopyRange(SaveFile &file, SaveFile &out, std::uint64_t from, std::uint64_t to,
+               const Expected &expected)
 {
-    std::vector<std::uint8_t> chunk(64 * 1024);
+    std::vector<std::uint8_t> chunk(
+        static_cast<std::size_t>(std::min<std::uint64_t>(64 * 1024, to - from)));
     while (from < to) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), to - from));
         const long long got = file.ReadSome(from, std::span(chunk).first(want));
         if (got <= 0)
-            return false;
+            return false; // the file ends before the size it had: it was cut short
         const auto bytes = std::span(chunk).first(static_cast<std::size_t>(got));
+        if (expected && (from + bytes.size() > expected->size() ||
+                         !std::equal(bytes.begin(), bytes.end(),
+                                     expected->begin() + static_cast<std::ptrdiff_t>(from))))
+            return false; // the file is being written: this is not what the guard saw
         const bool zeros =
             std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
-        if (!zeros && !WriteAllAt(out, bytes, from))
+        if (!zeros && !out.WriteAt(from, bytes))
             return false;
         from += bytes.size();
     }
@@ -109,48 +124,38 @@ bool CopyRange(SaveFile &file, int out, std::uint64_t from, std::uint64_t to)
 
 // Copies the whole file, reading only where it holds data, so a sparse save stays sparse and
 // its holes cost nothing.
-bool CopyInto(SaveFile &file, int out)
+bool CopyInto(SaveFile &file, SaveFile &out, const Expected &expected)
 {
+    using Kind = SaveFile::DataRun::Kind;
     std::uint64_t offset = 0;
     while (offset < file.Size()) {
-        const auto extent = file.DataExtent(offset);
-        const std::uint64_t start = extent ? extent->first : offset;
-        const std::uint64_t end = extent ? extent->second : file.Size();
-        if (start < offset || end < start || !CopyRange(file, out, start, end))
+        const SaveFile::DataRun run = file.DataExtent(offset);
+        if (run.kind == Kind::Shrunk)
+            return false;
+        const bool known = run.kind == Kind::Found;
+        const std::uint64_t start = known ? run.start : offset;
+        const std::uint64_t end = known ? run.end : file.Size();
+        if (start < offset || end < start || !CopyRange(file, out, start, end, expected))
             return false;
         if (end == start) // past the last data
             break;
         offset = end;
     }
-    return ::ftruncate(out, static_cast<off_t>(file.Size())) == 0 && ::fsync(out) == 0;
+    return out.Truncate(file.Size()) && out.Sync();
 }
 
-// Keeps the copy just made and the newest others, by name; the new one is left out of the
-// count so that a clock set back can never make it look the oldest.
-void RemoveOldest(const fs::path &folder, const std::string &prefix, const fs::path &created,
-                  std::size_t keep)
+bool IsCopyOf(const fs::path &entry, const std::string &prefix, std::string_view suffix)
 {
-    std::vector<fs::path> copies;
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(".bak") && entry.path() != created &&
-            entry.is_regular_file(error))
-            copies.push_back(entry.path());
-    }
-    keep = keep > 0 ? keep - 1 : 0;
-    if (copies.size() <= keep)
-        return;
-    std::sort(copies.begin(), copies.end());
-    for (std::size_t i = 0; i + keep < copies.size(); ++i)
-        fs::remove(copies[i], error);
+    const std::string name = entry.filename().string();
+    return name.starts_with(prefix) && name.ends_with(suffix);
 }
 
 } // namespace
 
 std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
                                    const BackupPolicy &policy,
-                                   std::chrono::system_clock::time_point now)
+                                   std::chrono::system_clock::time_point now,
+                                   const FileFingerprint *seen)
 {
     if (policy.folder.empty())
         return std::nullopt;
@@ -159,18 +164,66 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
     if (error)
         return std::nullopt;
 
-    const std::string prefix = BackupPrefix(savePath);
-    fs::path created;
-    const int out = CreateExclusive(policy.folder, prefix + Timestamp(now), created);
-    if (out < 0)
+    FileLayer &files = file.Files();
+    const NewCopy copy =
+        CreateExclusive(files, policy.folder, BackupPrefix(savePath) + Timestamp(now));
+    if (copy.fd < 0)
         return std::nullopt;
-    const bool copied = CopyInto(file, out);
-    if (::close(out) != 0 || !copied) {
-        fs::remove(created, error);
+    SaveFile out(files, copy.fd);
+    Expected expected;
+    if (seen)
+        expected = WholeContent(*seen);
+    bool copied = CopyInto(file, out, expected);
+    // Named only if the file still holds what was seen: a copy taken while it was rewritten
+    // could mix two versions.
+    if (copied && seen) {
+        const std::uint64_t size = file.Size();
+        std::optional<FileFingerprint> after;
+        if (file.IsRegular() && file.Size() == size)
+            after = FingerprintOf(file);
+        copied = after && *after == *seen;
+    }
+    // Under its final name only once complete and on disk.
+    if (!out.Close() || !copied || files.Rename(copy.temporary.c_str(), copy.final.c_str()) != 0) {
+        const int reason = errno;
+        files.Remove(copy.temporary.c_str());
+        errno = reason;
         return std::nullopt;
     }
-    RemoveOldest(policy.folder, prefix, created, policy.keep);
-    return created;
+    if (files.SyncFolder(policy.folder.c_str()) != 0)
+        return std::nullopt; // the copy exists, but a power cut could still lose its name
+    return copy.final;
+}
+
+std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy &policy)
+{
+    const std::string prefix = BackupPrefix(savePath);
+    std::vector<fs::path> copies;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(policy.folder, error)) {
+        if (IsCopyOf(entry.path(), prefix, Finished) && entry.is_regular_file(error))
+            copies.push_back(entry.path());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// Keeps the given copy and the newest others, by name; the kept one is left out of the count
+// so that a clock set back can never make it look the oldest.
+void PruneBackups(FileLayer &files, const std::string &savePath, const BackupPolicy &policy,
+                  const fs::path &kept)
+{
+    const std::string prefix = BackupPrefix(savePath);
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(policy.folder, error)) {
+        if (IsCopyOf(entry.path(), prefix, Unfinished))
+            files.Remove(entry.path().c_str());
+    }
+    std::vector<fs::path> copies = BackupsOf(savePath, policy);
+    std::erase(copies, kept);
+    const std::size_t keep = policy.keep > 0 ? policy.keep - 1 : 0;
+    for (std::size_t i = 0; i + keep < copies.size(); ++i)
+        files.Remove(copies[i].c_str());
 }
 
 } // namespace savedata

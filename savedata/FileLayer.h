@@ -1,6 +1,6 @@
 #pragma once
-// The few POSIX calls a load and a save make, behind an interface so tests can make any
-// of them fail or come up short.
+// Every POSIX call a load, a save, a backup and the journal make, behind one interface, so
+// tests can make any of them fail, come up short or stop the process there.
 
 #include <cstddef>
 #include <sys/stat.h>
@@ -14,12 +14,21 @@ public:
     virtual ~FileLayer() = default;
     // Each returns what the POSIX call returns and leaves errno set on failure.
     virtual int Open(const char *path, int flags) = 0;
+    // A new file only the user may read and write (O_CREAT | O_EXCL, mode 0600).
+    virtual int Create(const char *path) = 0;
     virtual int Stat(int fd, struct stat &info) = 0;
     virtual off_t Seek(int fd, off_t offset) = 0; // from the start of the file
     virtual ssize_t Read(int fd, void *buffer, std::size_t count) = 0;
     virtual ssize_t Write(int fd, const void *buffer, std::size_t count) = 0;
+    virtual int Truncate(int fd, off_t size) = 0;
     virtual int Sync(int fd) = 0;
     virtual int Close(int fd) = 0;
+    virtual int Rename(const char *from, const char *to) = 0;
+    virtual int Remove(const char *path) = 0;
+    // Makes the folder's entries (a rename, a removal) durable.
+    virtual int SyncFolder(const char *path) = 0;
+    // An exclusive lock on the open file, without waiting; EWOULDBLOCK when another holds it.
+    virtual int Lock(int fd) = 0;
     // lseek with SEEK_DATA or SEEK_HOLE, so that a copy can skip a sparse file's holes. A layer
     // that does not know them says so (EOPNOTSUPP), and the copy reads everything.
     virtual off_t SeekExtent(int fd, off_t offset, int whence);
@@ -29,12 +38,18 @@ class PosixFileLayer : public FileLayer
 {
 public:
     int Open(const char *path, int flags) override;
+    int Create(const char *path) override;
     int Stat(int fd, struct stat &info) override;
     off_t Seek(int fd, off_t offset) override;
     ssize_t Read(int fd, void *buffer, std::size_t count) override;
     ssize_t Write(int fd, const void *buffer, std::size_t count) override;
+    int Truncate(int fd, off_t size) override;
     int Sync(int fd) override;
     int Close(int fd) override;
+    int Rename(const char *from, const char *to) override;
+    int Remove(const char *path) override;
+    int SyncFolder(const char *path) override;
+    int Lock(int fd) override;
     off_t SeekExtent(int fd, off_t offset, int whence) override;
 };
 

@@ -1,10 +1,9 @@
 #include "History.h"
 
+#include "Backup.h"
 #include "SaveFile.h"
-#include "Sha256.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <ctime>
 #include <string_view>
@@ -14,23 +13,6 @@ namespace savedata {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The start of every backup name of this save: its file name and a tag of its folder.
-std::string BackupNamePrefix(const std::string &savePath)
-{
-    std::error_code ignored;
-    const std::string absolute = fs::absolute(savePath, ignored).lexically_normal().string();
-    Sha256 sum;
-    sum.Update({reinterpret_cast<const std::uint8_t *>(absolute.data()), absolute.size()});
-    const FileDigest digest = sum.Finish();
-    static constexpr std::string_view digits = "0123456789abcdef";
-    std::string prefix = fs::path(savePath).filename().string() + ".";
-    for (std::size_t i = 0; i < 4; ++i) {
-        prefix += digits[digest[i] >> 4];
-        prefix += digits[digest[i] & 15];
-    }
-    return prefix + ".";
-}
 
 bool Digits(std::string_view text, std::size_t from, std::size_t count, int &value)
 {
@@ -70,29 +52,23 @@ std::optional<std::chrono::system_clock::time_point> ParseStamp(std::string_view
 
 std::vector<BackupVersion> ListBackups(const fs::path &folder, const std::string &savePath)
 {
-    const std::string prefix = BackupNamePrefix(savePath);
-    std::vector<std::pair<std::string, BackupVersion>> found;
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(prefix))
-            continue;
-        const auto made = ParseStamp(std::string_view(name).substr(prefix.size()));
-        // A link could lead anywhere, a FIFO would hang the comparison.
-        if (!made || !entry.is_regular_file(error) || entry.is_symlink(error))
-            continue;
-        const std::uintmax_t size = entry.file_size(error);
-        if (error)
-            continue;
-        found.push_back({name, {entry.path(), *made, size}});
-    }
-    // Names sort by time and counter, as the copies were made.
-    std::sort(found.begin(), found.end(),
-              [](const auto &a, const auto &b) { return a.first > b.first; });
+    static constexpr std::size_t StampLength = 30; // "20261220T041500.123456Z.00.bak"
+    const std::vector<fs::path> copies = BackupsOf(savePath, BackupPolicy{folder});
     std::vector<BackupVersion> versions;
-    versions.reserve(found.size());
-    for (auto &[name, version] : found)
-        versions.push_back(std::move(version));
+    // Oldest first by name, which sorts by time and counter.
+    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+        const std::string name = copy->filename().string();
+        if (name.size() < StampLength)
+            continue;
+        const auto made = ParseStamp(std::string_view(name).substr(name.size() - StampLength));
+        std::error_code error;
+        // A link could lead anywhere.
+        if (!made || fs::is_symlink(fs::symlink_status(*copy, error)))
+            continue;
+        const std::uintmax_t size = fs::file_size(*copy, error);
+        if (!error)
+            versions.push_back({*copy, *made, size});
+    }
     return versions;
 }
 

@@ -31,6 +31,11 @@ SaveFile::~SaveFile()
 
 bool SaveFile::LooksLikeSave()
 {
+    return IsRegular() && size_ >= MinimumFileSize;
+}
+
+bool SaveFile::IsRegular()
+{
     struct stat info
     {};
     if (files_.Stat(fd_, info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
@@ -38,7 +43,7 @@ bool SaveFile::LooksLikeSave()
     size_ = static_cast<std::uint64_t>(info.st_size);
     modifiedNs_ =
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    return size_ >= MinimumFileSize;
+    return true;
 }
 
 bool SaveFile::SeekTo(std::uint64_t offset)
@@ -79,6 +84,8 @@ bool SaveFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> from)
         const ssize_t put = files_.Write(fd_, from.data(), from.size());
         if (put < 0 && errno == EINTR)
             continue;
+        if (put == 0)
+            errno = EIO; // a write that moves nothing would otherwise be asked again forever
         if (put <= 0)
             return false;
         from = from.subspan(static_cast<std::size_t>(put));
@@ -86,16 +93,43 @@ bool SaveFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> from)
     return true;
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> SaveFile::DataExtent(std::uint64_t offset)
+SaveFile::DataRun SaveFile::DataExtent(std::uint64_t offset)
 {
+    using Kind = DataRun::Kind;
     const off_t data = files_.SeekExtent(fd_, static_cast<off_t>(offset), SEEK_DATA);
-    if (data < 0)
-        return errno == ENXIO ? std::optional(std::pair(size_, size_)) : std::nullopt;
+    if (data < 0) {
+        if (errno != ENXIO)
+            return {Kind::Unknown};
+        // ENXIO: no data up to the end. A trailing hole, or the file was cut short.
+        const auto now = CurrentSize();
+        if (!now || *now < size_)
+            return {Kind::Shrunk};
+        return {Kind::Found, size_, size_};
+    }
     const off_t hole = files_.SeekExtent(fd_, data, SEEK_HOLE);
     if (hole < data)
-        return std::nullopt;
+        return {Kind::Unknown};
     const auto clamp = [this](off_t at) { return std::min(static_cast<std::uint64_t>(at), size_); };
-    return std::pair(clamp(data), clamp(hole));
+    return {Kind::Found, clamp(data), clamp(hole)};
+}
+
+std::optional<std::uint64_t> SaveFile::CurrentSize()
+{
+    struct stat info
+    {};
+    if (files_.Stat(fd_, info) != 0 || info.st_size < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool SaveFile::Truncate(std::uint64_t size)
+{
+    return files_.Truncate(fd_, static_cast<off_t>(size)) == 0;
+}
+
+bool SaveFile::Lock()
+{
+    return files_.Lock(fd_) == 0;
 }
 
 bool SaveFile::Sync()
@@ -108,6 +142,22 @@ bool SaveFile::Close()
     const int fd = fd_;
     fd_ = -1;
     return files_.Close(fd) == 0;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(FileLayer &files, const std::string &path,
+                                                       std::uint64_t largest)
+{
+    SaveFile file(files, path, SaveFile::Access::ReadOnly);
+    if (!file.IsOpen() || !file.IsRegular())
+        return std::nullopt;
+    if (file.Size() > largest) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    if (!file.ReadAt(0, bytes))
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace savedata

@@ -1,5 +1,6 @@
 #include "SaveGuard.h"
 
+#include <algorithm>
 #include <array>
 
 namespace savedata {
@@ -22,6 +23,41 @@ bool AddRange(FileFingerprint &print, SaveFile &file, std::uint64_t offset, std:
 }
 
 } // namespace
+
+namespace {
+
+std::uint64_t SizeIn(const FileFingerprint &print)
+{
+    std::uint64_t size = 0;
+    for (std::size_t i = 0; i < 8 && i < print.size(); ++i)
+        size |= static_cast<std::uint64_t>(print[i]) << (8 * i);
+    return size;
+}
+
+} // namespace
+
+std::optional<std::span<const std::uint8_t>> WholeContent(const FileFingerprint &print)
+{
+    const std::uint64_t size = SizeIn(print);
+    if (size > LargestKeptWhole || print.size() != 8 + size)
+        return std::nullopt;
+    return std::span(print).subspan(8);
+}
+
+bool PrintAgreesWith(const FileFingerprint &print, std::span<const std::uint8_t> blocks,
+                     std::span<const std::uint8_t> treasury)
+{
+    const auto whole = WholeContent(print);
+    // A large file's print: size, time, Block A and B, then the Treasury.
+    const std::span<const std::uint8_t> held =
+        whole ? *whole : std::span(print).subspan(std::min<std::size_t>(print.size(), 16));
+    const std::size_t treasuryAt =
+        whole ? TreasuryOffset : BlockASize + BlockBSize; // where the print keeps it
+    if (held.size() < BlockASize + BlockBSize || held.size() < treasuryAt + TreasurySize)
+        return false;
+    return std::equal(blocks.begin(), blocks.end(), held.begin()) &&
+           std::equal(treasury.begin(), treasury.end(), held.begin() + treasuryAt);
+}
 
 std::optional<FileFingerprint> FingerprintOf(SaveFile &file)
 {
@@ -49,7 +85,9 @@ DiskState CompareWithDisk(const SaveImage &image, FileLayer &files)
     const std::optional<FileFingerprint> now = FingerprintOf(file);
     if (!now)
         return DiskState::Unreadable;
-    return *now == image.SaveFileFingerprint ? DiskState::AsKnown : DiskState::Changed;
+    const bool ours = *now == image.SaveFileFingerprint ||
+                      (!image.UnfinishedFingerprint.empty() && *now == image.UnfinishedFingerprint);
+    return ours ? DiskState::AsKnown : DiskState::Changed;
 }
 
 } // namespace savedata

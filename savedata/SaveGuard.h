@@ -14,8 +14,15 @@ namespace savedata {
 // load slow.
 std::optional<FileFingerprint> FingerprintOf(SaveFile &file);
 
+// The file's whole content when the print holds it (files the size of a save), else nullopt.
+std::optional<std::span<const std::uint8_t>> WholeContent(const FileFingerprint &print);
+
+// The regions as the print holds them, for comparing with what a load read.
+bool PrintAgreesWith(const FileFingerprint &print, std::span<const std::uint8_t> blocks,
+                     std::span<const std::uint8_t> treasury);
+
 enum class DiskState {
-    AsKnown,   // what the editor last loaded or wrote
+    AsKnown,   // what the editor last loaded or wrote, or left by a save of its own that failed
     Changed,   // another program wrote it since
     Unreadable // gone or no longer a save file; the save itself will report it
 };

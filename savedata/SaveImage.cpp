@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "SaveFile.h"
 #include "SaveGuard.h"
+#include "SavePipeline.h"
 
 #include <algorithm>
 #include <array>
@@ -72,31 +73,59 @@ TransferResult Failed(std::string_view message)
     return {false, message, {}};
 }
 
-// What the file's first bytes must read after a save: Block A, Block B with the fleet laid
-// over it, then the Treasury.
-struct ExpectedRegions
+} // namespace
+
+namespace {
+
+// The four regions of one reading, beside the whole-file reading the guard keeps.
+struct Reading
 {
-    std::vector<std::uint8_t> blocks;
+    std::vector<std::uint8_t> blockA = std::vector<std::uint8_t>(BlockASize);
+    std::vector<std::uint8_t> blockB = std::vector<std::uint8_t>(BlockBSize);
     std::array<std::uint8_t, TreasurySize> treasury{};
+    std::array<std::uint8_t, FleetSize> fleet{};
+    FileFingerprint fingerprint;
 };
 
-ExpectedRegions Expected(const SaveImage &image)
+enum class ReadStatus { Taken, Refused, Disagrees };
+
+// Both readings must hold the same bytes: if the game writes the file in between, the image
+// would hold the old values while the guard knew the new ones.
+bool Agrees(const Reading &reading)
 {
-    ExpectedRegions expected;
-    expected.blocks.assign(image.BlockA().begin(), image.BlockA().end());
-    expected.blocks.insert(expected.blocks.end(), image.BlockB().begin(), image.BlockB().end());
-    std::copy(image.Fleet().begin(), image.Fleet().end(),
-              expected.blocks.begin() + static_cast<std::ptrdiff_t>(FleetOffset - BlockAOffset));
-    std::copy(image.Treasury().begin(), image.Treasury().end(), expected.treasury.begin());
-    return expected;
+    std::vector<std::uint8_t> blocks(reading.blockA);
+    blocks.insert(blocks.end(), reading.blockB.begin(), reading.blockB.end());
+    return PrintAgreesWith(reading.fingerprint, blocks, reading.treasury) &&
+           std::equal(reading.fleet.begin(), reading.fleet.end(),
+                      blocks.begin() + static_cast<std::ptrdiff_t>(FleetOffset));
 }
 
-bool ReadsBackAs(SaveFile &file, const ExpectedRegions &expected)
+ReadStatus ReadOnce(SaveFile &file, Reading &reading)
 {
-    std::vector<std::uint8_t> blocks(expected.blocks.size());
-    std::array<std::uint8_t, TreasurySize> treasury{};
-    return file.ReadAt(BlockAOffset, blocks) && file.ReadAt(TreasuryOffset, treasury) &&
-           blocks == expected.blocks && treasury == expected.treasury;
+    if (!file.LooksLikeSave())
+        return ReadStatus::Refused;
+    const std::optional<FileFingerprint> before = FingerprintOf(file);
+    if (!before)
+        return ReadStatus::Refused;
+    // Positions, sizes and order as the file format fixes them.
+    const std::array<Region, 4> regions = {{
+        {BlockAOffset, reading.blockA},
+        {BlockBOffset, reading.blockB},
+        {TreasuryOffset, reading.treasury},
+        {FleetOffset, reading.fleet},
+    }};
+    for (const Region &region : regions) {
+        if (!file.ReadAt(region.offset, region.bytes))
+            return ReadStatus::Refused;
+    }
+    std::optional<FileFingerprint> after;
+    if (file.LooksLikeSave())
+        after = FingerprintOf(file);
+    if (!after)
+        return ReadStatus::Refused;
+    reading.fingerprint = std::move(*after);
+    return reading.fingerprint == *before && Agrees(reading) ? ReadStatus::Taken
+                                                             : ReadStatus::Disagrees;
 }
 
 } // namespace
@@ -108,80 +137,33 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
     SaveFile file(files, path);
     if (!file.IsOpen())
         return Failed(msg::OpenFailed);
-    if (!file.LooksLikeSave())
-        return Failed(msg::ReadFailed);
-    // What the file holds before and after the regions are read: if the game writes it in
-    // between, the image would hold the old values while the guard knew the new ones.
-    const std::optional<FileFingerprint> before = FingerprintOf(file);
-    if (!before)
-        return Failed(msg::ReadFailed);
-
-    // Read into scratch areas first, so a failed load leaves the image as it was.
-    std::vector<std::uint8_t> blockA(BlockASize), blockB(BlockBSize);
-    std::array<std::uint8_t, TreasurySize> treasury{};
-    std::array<std::uint8_t, FleetSize> fleet{};
-    const std::array<Region, 4> regions = {{
-        {BlockAOffset, blockA},
-        {BlockBOffset, blockB},
-        {TreasuryOffset, treasury},
-        {FleetOffset, fleet},
-    }};
-    for (const Region &region : regions) {
-        if (!file.ReadAt(region.offset, region.bytes))
-            return Failed(msg::ReadFailed);
-    }
-    std::optional<FileFingerprint> fingerprint;
-    if (file.LooksLikeSave())
-        fingerprint = FingerprintOf(file);
-    if (!fingerprint || *fingerprint != *before)
+    // Read into scratch areas first, so a failed load leaves the image as it was. A file
+    // written meanwhile is read once more, then refused.
+    Reading reading;
+    ReadStatus status = ReadOnce(file, reading);
+    if (status == ReadStatus::Disagrees)
+        status = ReadOnce(file, reading);
+    if (status != ReadStatus::Taken)
         return Failed(msg::ReadFailed);
     file.Close(); // nothing was written, so a failed close loses nothing
 
-    std::copy(blockA.begin(), blockA.end(), image.BlockA().begin());
-    std::copy(blockB.begin(), blockB.end(), image.BlockB().begin());
-    std::copy(treasury.begin(), treasury.end(), image.Treasury().begin());
-    std::copy(fleet.begin(), fleet.end(), image.Fleet().begin());
+    std::copy(reading.blockA.begin(), reading.blockA.end(), image.BlockA().begin());
+    std::copy(reading.blockB.begin(), reading.blockB.end(), image.BlockB().begin());
+    std::copy(reading.treasury.begin(), reading.treasury.end(), image.Treasury().begin());
+    std::copy(reading.fleet.begin(), reading.fleet.end(), image.Fleet().begin());
     image.SaveFileName = path;
-    image.SaveFileFingerprint = *fingerprint;
-    return {true, {}, std::move(*fingerprint)};
+    image.SaveFileFingerprint = reading.fingerprint;
+    image.UnfinishedFingerprint.clear();
+    image.UnfinishedBackup.clear();
+    return {true, {}, std::move(reading.fingerprint)};
 }
 
 TransferResult WriteBlocks(const SaveImage &image, const std::string &path, FileLayer &files,
                            const BackupPolicy *backup)
 {
-    if (!image.Allocated())
-        return Failed(msg::WriteFailed);
-    SaveFile file(files, path);
-    if (!file.IsOpen())
-        return Failed(msg::OpenFailed);
-    // A file truncated or replaced since the load must not be extended or filled.
-    if (!file.LooksLikeSave())
-        return Failed(msg::WriteFailed);
-    if (backup && !MakeBackup(file, path, *backup, std::chrono::system_clock::now()))
-        return Failed(msg::BackupFailed);
-
-    // The fleet lies inside Block B; writing it last leaves the fleet fields in the file.
-    const std::array<std::pair<std::size_t, std::span<const std::uint8_t>>, 4> regions = {{
-        {BlockAOffset, image.BlockA()},
-        {BlockBOffset, image.BlockB()},
-        {TreasuryOffset, image.Treasury()},
-        {FleetOffset, image.Fleet()},
-    }};
-    for (const auto &[offset, bytes] : regions) {
-        if (!file.WriteAt(offset, bytes))
-            return Failed(msg::WriteFailed);
-    }
-    if (!file.Sync())
-        return Failed(msg::WriteFailed);
-    if (!ReadsBackAs(file, Expected(image)))
-        return Failed(backup ? msg::VerifyFailed : msg::WriteFailed);
-    // Size and time as they are after the write, so that the next save knows the file.
-    std::optional<FileFingerprint> fingerprint;
-    if (file.LooksLikeSave())
-        fingerprint = FingerprintOf(file);
-    if (!file.Close() || !fingerprint)
-        return Failed(msg::WriteFailed);
-    return {true, {}, std::move(*fingerprint)};
+    SavePipeline pipeline(files, path, backup);
+    PipelineResult written = WriteRegions(pipeline, image);
+    return {written.ok, written.message, std::move(written.fingerprint)};
 }
 
 } // namespace savedata

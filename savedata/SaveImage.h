@@ -26,6 +26,10 @@ struct SaveImage
     std::string SaveFileName;
     // What that file held when it was last loaded or written.
     FileFingerprint SaveFileFingerprint;
+    // After a save of ours that failed part-way: what it left in the file, and the copy made
+    // before it. A retry knows that state as its own and neither asks nor copies it again.
+    FileFingerprint UnfinishedFingerprint;
+    std::string UnfinishedBackup;
 
     bool Allocated() const { return BusyoData && KyotenData && ShikinData && GunsenData; }
 

@@ -3,13 +3,14 @@
 
 #include "History.h"
 #include "Backup.h"
+#include "FaultLayer.h"
 #include "HistoryDiff.h"
 #include "MessageTexts.h"
 #include "Messages.h"
 #include "Restore.h"
 #include "SaveBuilder.h"
 #include "SaveFile.h"
-#include "SteerableFiles.h"
+#include "UnfinishedSave.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 using namespace savedata;
 using namespace testing_support;
+using namespace test_support;
 namespace fs = std::filesystem;
 using std::chrono::system_clock;
 
@@ -82,9 +84,12 @@ TEST_F(HistoryListing, SameNameInTwoFoldersKeepsTwoHistoriesNewestFirst)
     EXPECT_EQ(history[0].size, 20050u);
     EXPECT_EQ(history[2].size, 20000u);
     EXPECT_EQ(Paths(ListBackups(backups, b.string())), (std::vector{b1}));
-    // The same file named another way is the same save.
+    // The same file named another way, or reached through a link, is the same save.
     EXPECT_EQ(ListBackups(backups, (dir.path() / "b" / ".." / "a" / "save.001").string()).size(),
               3u);
+    fs::create_symlink(a, dir.path() / "link.001");
+    EXPECT_EQ(Paths(ListBackups(backups, (dir.path() / "link.001").string())),
+              (std::vector{a3, a2, a1}));
 }
 
 TEST_F(HistoryListing, OddCharactersInNamesFindTheirOwnCopiesOnly)
@@ -413,41 +418,56 @@ TEST_F(HistoryRestore, RefusalsWriteNothing)
     }
 }
 
-const char *Name(FileOp op)
+// Each call of a restore failing in turn: a success has put the version back whole, a failure
+// has changed nothing or is offered back, and putting back gives the file as it was.
+TEST_F(HistoryRestore, AFailureAtAnyCallEndsNewOrOldOrOffered)
 {
-    static constexpr const char *names[] = {"open",  "stat", "seek", "read",
-                                            "write", "sync", "close"};
-    return names[static_cast<int>(op)];
-}
-
-// Every call of the file layer fails once, in turn. A restore either reports success and the
-// file is the version, or reports the failure and the file as it was is still there: the file
-// itself or its newest copy.
-TEST_F(HistoryRestore, AFailureAtAnyStepIsReportedAndLosesNothing)
-{
-    for (const FileOp op : {FileOp::Open, FileOp::Stat, FileOp::Seek, FileOp::Read, FileOp::Write,
-                            FileOp::Sync, FileOp::Close}) {
-        for (int nth = 1;; ++nth) {
-            SCOPED_TRACE(std::string(Name(op)) + " #" + std::to_string(nth));
+    FaultLayer clean;
+    ASSERT_TRUE(RestoreVersion(save.string(), first.string(), policy, clean));
+    const std::vector<Call> calls = clean.Trace();
+    for (const int error : {EIO, ENOSPC}) {
+        for (unsigned n = 0; n < calls.size(); ++n) {
+            SCOPED_TRACE(std::to_string(n) + " " + CallName(calls[n]) + " errno " +
+                         std::to_string(error));
             Overwrite(now);
-            SteerableFiles files;
-            files.FailAt(op, nth, EIO);
+            FaultLayer files;
+            files.StrikeAtCallNumber(n, Fault::Error, error);
             const RestoreResult result =
                 RestoreVersion(save.string(), first.string(), policy, files);
-            const Bytes after = ReadFile(save);
-            if (result) {
-                EXPECT_EQ(after, older);
-            } else {
-                EXPECT_TRUE(after == now || ReadFile(History().front()) == now);
-                EXPECT_FALSE(result.message.empty());
-            }
+            EXPECT_EQ(files.OpenDescriptors(), 0);
             EXPECT_EQ(Inode(), inode);
-            if (files.Calls(op) < nth) { // this many calls were never made
-                EXPECT_TRUE(result);
-                break;
+            const auto unfinished = FindUnfinishedSave(PosixFiles(), save.string(), policy);
+            if (result) {
+                EXPECT_EQ(ReadFile(save), older);
+                continue;
             }
+            EXPECT_FALSE(result.message.empty());
+            EXPECT_EQ(unfinished.has_value(), result.unfinished);
+            if (!result.unfinished) {
+                EXPECT_EQ(ReadFile(save), now);
+                continue;
+            }
+            // A disk that no longer holds the version says so.
+            if (error == ENOSPC && calls[n] == Call::Write) {
+                EXPECT_EQ(result.reason, texts::NoSpace);
+            }
+            ASSERT_TRUE(unfinished);
+            ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
+            EXPECT_EQ(ReadFile(save), now);
         }
     }
+}
+
+TEST_F(HistoryRestore, AVersionTooLargeToCompareIsNotPutBack)
+{
+    const fs::path huge = policy.folder / (first.filename().string() + ".huge");
+    fs::copy_file(first, huge);
+    fs::resize_file(huge, (16u << 20) + 1); // sparse
+    const RestoreResult result = RestoreVersion(save.string(), huge.string(), policy);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.message, texts::VersionNotASave);
+    EXPECT_EQ(result.reason, texts::TooLarge);
+    EXPECT_EQ(ReadFile(save), now);
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 // load, the copies made before each write, and the read-back of what was written.
 
 #include "Backup.h"
+#include "FaultLayer.h"
 #include "Messages.h"
 #include "SaveCommand.h"
 #include "SaveFileBuilder.h"
 #include "SaveGuard.h"
 #include "Sha256.h"
-#include "SteerableFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 using namespace savedata;
 using namespace testing_support;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
@@ -168,15 +169,15 @@ TEST_F(SafeSave, ACopyThatCannotBeMadeStopsTheSave)
 
 TEST_F(SafeSave, NoCopyWhenTheFileCannotBeOpened)
 {
-    SteerableFiles files;
-    files.FailAt(FileOp::Open, 1, EACCES);
+    FaultLayer files;
+    files.FailAt(Call::Open, 1, EACCES);
     EXPECT_EQ(Save(1, files).message, msg::OpenFailed);
     EXPECT_TRUE(Backups().empty());
 }
 
 TEST_F(SafeSave, AWriteThatReadsBackDifferentlyIsAFailure)
 {
-    SteerableFiles files;
+    FaultLayer files;
     files.CorruptReadsAfterWrite();
     const SaveResult result = Save(4242, files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
@@ -214,6 +215,7 @@ TEST_F(SafeSave, ACopyJustMadeSurvivesAClockSetBack)
     ASSERT_TRUE(file.LooksLikeSave());
     const auto made = MakeBackup(file, path.string(), policy, now - std::chrono::hours(1));
     ASSERT_TRUE(made);
+    PruneBackups(PosixFiles(), path.string(), policy, *made);
     const auto copies = Backups();
     EXPECT_EQ(copies.size(), 2u);
     EXPECT_TRUE(std::find(copies.begin(), copies.end(), *made) != copies.end());
@@ -249,6 +251,7 @@ TEST_F(SafeSave, CopiesWithinOneMicrosecondKeepTheirOrder)
     ASSERT_TRUE(second.LooksLikeSave());
     const auto newest = MakeBackup(second, path.string(), policy, now);
     ASSERT_TRUE(newest);
+    PruneBackups(PosixFiles(), path.string(), policy, *newest);
     EXPECT_EQ(Backups(), std::vector<fs::path>{*newest});
     EXPECT_EQ(ReadFile(*newest), changed);
 }
@@ -257,11 +260,11 @@ TEST_F(SafeSave, TheCopyOfAHugeSparseFileReadsOnlyItsData)
 {
     SaveImage big;
     ASSERT_FALSE(LoadSparseCopy(big, "save.004", 4ull << 30).empty());
-    SteerableFiles files;
+    FaultLayer files;
     ASSERT_EQ(SaveCommand(big, ReadTreasuryFleetFields(big), files, &policy).outcome,
               SaveOutcome::Written);
     // The holes are skipped rather than read: 4 GiB would take 65536 reads of 64 KiB.
-    EXPECT_LT(files.Calls(FileOp::Read), 20);
+    EXPECT_LT(files.Calls(Call::Read), 20);
     const auto copies = Backups();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(fs::file_size(copies[0]), 4ull << 30);

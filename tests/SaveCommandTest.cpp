@@ -1,14 +1,15 @@
 // "書込" as a whole: when it touches the file, and what it reports.
 
 #include "SaveCommand.h"
+#include "FaultLayer.h"
 #include "MessageTexts.h"
 #include "SaveBuilder.h"
-#include "SteerableFiles.h"
 
 #include <gtest/gtest.h>
 
 using namespace savedata;
 using namespace testing_support;
+using namespace test_support;
 
 namespace {
 
@@ -16,7 +17,7 @@ TEST(SaveCommand, BeforeAnyLoadDoesNothingAtAll)
 {
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
-    SteerableFiles files;
+    FaultLayer files;
     const SaveResult result = SaveCommand(image, TreasuryFleetPreset, files);
     EXPECT_EQ(result.outcome, SaveOutcome::NothingLoaded);
     EXPECT_TRUE(result.message.empty());
@@ -55,8 +56,8 @@ TEST(SaveCommand, FieldsReachTheImageEvenWhenTheWriteFails)
     ASSERT_TRUE(ReadBlocks(image, path.string()));
     const Bytes before = ReadFile(path);
 
-    SteerableFiles files;
-    files.FailAt(FileOp::Open, 1, EACCES);
+    FaultLayer files;
+    files.FailAt(Call::Open, 1, EACCES);
     const TreasuryFleetFields fields{42, {9, 8, 7, 6, 5, 4}};
     const SaveResult result = SaveCommand(image, fields, files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);

@@ -1,9 +1,10 @@
 // Load and save against real files: what reaches the disk, and what a refusal leaves alone.
 
+#include "FaultLayer.h"
 #include "Messages.h"
 #include "SaveFileBuilder.h"
+#include "SaveGuard.h"
 #include "SaveImage.h"
-#include "SteerableFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 using namespace savedata;
 using namespace testing_support;
+using namespace test_support;
 
 namespace {
 
@@ -188,15 +190,13 @@ TEST_F(Transfer, SaveRefusesAFileThatChangedShape)
     EXPECT_EQ(WriteBlocks(image, path.string()).message, msg::OpenFailed);
 }
 
-std::string CallName(const ::testing::TestParamInfo<std::pair<FileOp, int>> &param)
+std::string StepName(const ::testing::TestParamInfo<std::pair<Call, int>> &param)
 {
-    static constexpr const char *names[] = {"Open",  "Stat", "Seek", "Read",
-                                            "Write", "Sync", "Close"};
-    return names[static_cast<int>(param.param.first)] + std::to_string(param.param.second);
+    return CallName(param.param.first) + std::to_string(param.param.second);
 }
 
 // Every failing call of the file layer makes the load fail and leaves the image alone.
-class SteeredLoad : public Transfer, public ::testing::WithParamInterface<std::pair<FileOp, int>>
+class SteeredLoad : public Transfer, public ::testing::WithParamInterface<std::pair<Call, int>>
 {};
 
 TEST_P(SteeredLoad, FailureLeavesTheImage)
@@ -204,7 +204,7 @@ TEST_P(SteeredLoad, FailureLeavesTheImage)
     const auto previous = LoadFresh(SaveFileBuilder(11).bytes(), "save.000");
     const Bytes before = Snapshot();
     const auto path = dir.Write("save.001", SaveFileBuilder(12).bytes());
-    SteerableFiles files;
+    FaultLayer files;
     files.FailAt(GetParam().first, GetParam().second, EIO);
     EXPECT_FALSE(ReadBlocks(image, path.string(), files));
     EXPECT_EQ(Snapshot(), before);
@@ -212,58 +212,75 @@ TEST_P(SteeredLoad, FailureLeavesTheImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, SteeredLoad,
-                         ::testing::Values(std::pair{FileOp::Open, 1}, std::pair{FileOp::Stat, 1},
-                                           std::pair{FileOp::Seek, 1}, std::pair{FileOp::Seek, 4},
-                                           std::pair{FileOp::Read, 1}, std::pair{FileOp::Read, 4}),
-                         CallName);
+                         ::testing::Values(std::pair{Call::Open, 1}, std::pair{Call::Stat, 1},
+                                           std::pair{Call::Seek, 1}, std::pair{Call::Seek, 4},
+                                           std::pair{Call::Read, 1}, std::pair{Call::Read, 4}),
+                         StepName);
 
 // Every failing call of a save is reported, never confirmed.
-class SteeredSave : public Transfer, public ::testing::WithParamInterface<std::pair<FileOp, int>>
+class SteeredSave : public Transfer, public ::testing::WithParamInterface<std::pair<Call, int>>
 {};
 
 TEST_P(SteeredSave, FailureIsReported)
 {
     const auto path = LoadFresh(SaveFileBuilder(13).bytes());
-    SteerableFiles files;
+    FaultLayer files;
     files.FailAt(GetParam().first, GetParam().second, ENOSPC);
     const TransferResult result = WriteBlocks(image, path.string(), files);
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.message,
-              GetParam().first == FileOp::Open ? msg::OpenFailed : msg::WriteFailed);
+    EXPECT_EQ(result.message, GetParam().first == Call::Open ? msg::OpenFailed : msg::WriteFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, SteeredSave,
-                         ::testing::Values(std::pair{FileOp::Open, 1}, std::pair{FileOp::Stat, 1},
-                                           std::pair{FileOp::Seek, 2}, std::pair{FileOp::Write, 1},
-                                           std::pair{FileOp::Write, 3}, std::pair{FileOp::Write, 4},
-                                           std::pair{FileOp::Sync, 1},
-                                           std::pair{FileOp::Close, 1}));
+                         ::testing::Values(std::pair{Call::Open, 1}, std::pair{Call::Stat, 1},
+                                           std::pair{Call::Seek, 2}, std::pair{Call::Write, 1},
+                                           std::pair{Call::Write, 3}, std::pair{Call::Write, 4},
+                                           std::pair{Call::Sync, 1}, std::pair{Call::Close, 1}));
 
-TEST_F(Transfer, AFileWrittenWhileLoadingIsNotTakenHalfway)
+TEST_F(Transfer, AFileWrittenWhileLoadingIsReadAgainOnceThenRefused)
 {
     const auto previous = LoadFresh(SaveFileBuilder(16).bytes(), "save.000");
     const Bytes before = Snapshot();
     Bytes content = SaveFileBuilder(17).bytes();
     const auto path = dir.Write("save.001", content);
-    SteerableFiles files;
-    // The game saves again after the editor has read Block A.
-    files.BeforeRead(3, [&] {
-        content[100] ^= 0xFF;
+    const auto rewrite = [&](std::size_t at) {
+        content[at] ^= 0xFF;
         dir.Write("save.001", content);
-    });
+    };
+    {
+        // The game saves once after the editor has read Block A: the second reading takes it.
+        FaultLayer files;
+        files.BeforeCall(Call::Read, 3, [&] { rewrite(100); });
+        ASSERT_TRUE(ReadBlocks(image, path.string(), files));
+        EXPECT_EQ(image.BlockA()[100], content[100]);
+        EXPECT_EQ(CompareWithDisk(image), DiskState::AsKnown);
+    }
+    LoadFresh(SaveFileBuilder(16).bytes(), "save.000");
+    // A game saving during both readings: refused, the image and the name as they were.
+    int reads = 0;
+    struct EveryReading : FaultLayer
+    {
+        std::function<void()> onRead;
+        ssize_t Read(int fd, void *buffer, std::size_t count) override
+        {
+            onRead();
+            return FaultLayer::Read(fd, buffer, count);
+        }
+    } files;
+    files.onRead = [&] {
+        if (++reads % 3 == 2) // inside each reading, between its whole-file look and the regions
+            rewrite(200 + static_cast<std::size_t>(reads));
+    };
     EXPECT_EQ(ReadBlocks(image, path.string(), files).message, msg::ReadFailed);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(image.SaveFileName, previous.string());
-    // Pressed again, the load takes the file as the game left it.
-    ASSERT_TRUE(ReadBlocks(image, path.string()));
-    EXPECT_EQ(image.BlockA()[100], content[100]);
 }
 
 TEST_F(Transfer, ShortAndInterruptedTransfersAreCompleted)
 {
     const Bytes original = SaveFileBuilder(14).bytes();
     const auto path = dir.Write("save.001", original);
-    SteerableFiles files;
+    FaultLayer files;
     files.LimitChunk(1000);
     files.InterruptEveryOther();
     ASSERT_TRUE(ReadBlocks(image, path.string(), files));
@@ -274,7 +291,7 @@ TEST_F(Transfer, ShortAndInterruptedTransfersAreCompleted)
     EXPECT_EQ(after[2244 + 14951], 0x5A);
     EXPECT_EQ(Bytes(after.begin() + 17185, after.begin() + 17191),
               Bytes(original.begin() + 17185, original.begin() + 17191));
-    EXPECT_EQ(files.Calls(FileOp::Sync), 1);
+    EXPECT_EQ(files.Calls(Call::Sync), 1);
 }
 
 TEST(Work, AllocationFailureAtAnyAreaIsReported)

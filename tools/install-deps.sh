@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     libyaml-cpp-dev
-    clang libclang-rt-14-dev clang-format clang-tidy
+    clang libclang-rt-14-dev llvm-14 clang-format clang-tidy
     fonts-ipafont-gothic xvfb xauth
     desktop-file-utils appstream dpkg-dev file
     lintian librsvg2-bin libxkbcommon-dev

@@ -2,6 +2,7 @@
 
 #include "Handler.h"
 #include "MessageBox.h"
+#include "UnfinishedSaves.h"
 #include "WindowFrame.h"
 
 #include <HistoryDiff.h>
@@ -35,6 +36,17 @@ FolderOpener &Opener()
 {
     static FolderOpener opener;
     return opener;
+}
+
+savedata::FileLayer *&TestFiles()
+{
+    static savedata::FileLayer *files = nullptr;
+    return files;
+}
+
+savedata::FileLayer &Files()
+{
+    return TestFiles() ? *TestFiles() : savedata::PosixFiles();
 }
 
 bool OpenFolder(const QUrl &folder)
@@ -83,6 +95,11 @@ void SetFolderOpener(FolderOpener opener)
     Opener() = std::move(opener);
 }
 
+void SetHistoryFiles(savedata::FileLayer *files)
+{
+    TestFiles() = files;
+}
+
 THistoryDialog::THistoryDialog(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
@@ -98,11 +115,11 @@ THistoryDialog::THistoryDialog(QWidget *parent) : QDialog(parent)
     ConnectHandler(Button3, &QPushButton::clicked, this, &THistoryDialog::Button3Click);
 }
 
-void THistoryDialog::ShowHistory(const std::string &savePath, const std::filesystem::path &folder,
+void THistoryDialog::ShowHistory(const std::string &savePath, const savedata::BackupPolicy &backups,
                                  std::function<void()> reload)
 {
     SavePath = savePath;
-    Folder = folder;
+    Backups = backups;
     Reload = std::move(reload);
     setWindowTitle(Utf8(savedata::msg::HistoryTitle) + QStringLiteral(" - ") +
                    QFileInfo(LocalPath(savePath)).fileName());
@@ -117,12 +134,12 @@ void THistoryDialog::Fill()
 {
     // A file that is gone or cut short is compared as what is left of it.
     const savedata::VersionBytes now =
-        savedata::ReadVersion(SavePath).value_or(savedata::VersionBytes{});
+        savedata::ReadVersion(SavePath, Files()).value_or(savedata::VersionBytes{});
     Versions.clear();
-    for (savedata::BackupVersion &backup : savedata::ListBackups(Folder, SavePath)) {
+    for (savedata::BackupVersion &backup : savedata::ListBackups(Backups.folder, SavePath)) {
         Version version{std::move(backup), {}, {}, {}};
         version.made = LocalTime(version.backup.made);
-        if (const auto bytes = savedata::ReadVersion(version.backup.path.string())) {
+        if (const auto bytes = savedata::ReadVersion(version.backup.path.string(), Files())) {
             const savedata::VersionDifference difference =
                 savedata::CompareVersions(bytes->bytes, bytes->size, now.bytes, now.size);
             version.summary = Utf8(savedata::SummaryLine(difference));
@@ -174,10 +191,12 @@ void THistoryDialog::Button1Click()
     if (!AskYesNo(savedata::msg::RestoreQuestion, version->made + QStringLiteral(" の版（") +
                                                       version->summary + QStringLiteral("）")))
         return;
-    const savedata::RestoreResult restored = savedata::RestoreVersion(
-        SavePath, version->backup.path.string(), savedata::BackupPolicy{Folder});
+    const savedata::RestoreResult restored =
+        savedata::RestoreVersion(SavePath, version->backup.path.string(), Backups, Files());
     if (!restored) {
-        ShowMessage(MessageIcon::Error, restored.message);
+        // A part-way failure asks at once whether to put the file as it was back.
+        ReportFailedSave(SavePath, {savedata::SaveOutcome::Failed, restored.message,
+                                    restored.reason, restored.backup, restored.unfinished});
         // A copy of the file as it was may have been made all the same.
         Fill();
         return;
@@ -185,12 +204,12 @@ void THistoryDialog::Button1Click()
     accept();
     if (Reload)
         Reload();
-    ShowMessage(MessageIcon::Information, restored.message);
+    ShowMessage(MessageIcon::Information, restored.message, BackupDetail(restored.backup));
 }
 
 void THistoryDialog::Button2Click()
 {
-    const QString folder = LocalPath(Folder);
+    const QString folder = LocalPath(Backups.folder);
     if (!QFileInfo(folder).isDir() || !OpenFolder(QUrl::fromLocalFile(folder)))
         ShowMessage(MessageIcon::Error, savedata::msg::FolderNotOpened, folder);
 }

@@ -4,6 +4,8 @@
 
 #include "ui_HistoryDialog.h"
 
+#include <Backup.h>
+#include <FileLayer.h>
 #include <History.h>
 
 #include <QDialog>
@@ -22,9 +24,9 @@ class THistoryDialog : public QDialog, private Ui::THistoryDialog
 public:
     explicit THistoryDialog(QWidget *parent = nullptr);
 
-    // Shows the versions of the save at savePath, kept in folder, modally. Once one has been
+    // Shows the versions of the save at savePath, kept by backups, modally. Once one has been
     // put back, reload loads the save again.
-    void ShowHistory(const std::string &savePath, const std::filesystem::path &folder,
+    void ShowHistory(const std::string &savePath, const savedata::BackupPolicy &backups,
                      std::function<void()> reload);
 
 private:
@@ -44,7 +46,7 @@ private:
     const Version *SelectedVersion() const;
 
     std::string SavePath;
-    std::filesystem::path Folder;
+    savedata::BackupPolicy Backups;
     std::vector<Version> Versions;
     std::function<void()> Reload;
 };
@@ -53,3 +55,5 @@ private:
 // an empty opener restores QDesktopServices.
 using FolderOpener = std::function<bool(const QUrl &folder)>;
 void SetFolderOpener(FolderOpener opener);
+// Tests: the file layer the dialog reads and restores through; null restores the real one.
+void SetHistoryFiles(savedata::FileLayer *files);

@@ -3,8 +3,8 @@
 #include "Handler.h"
 #include "HistoryDialog.h"
 #include "MessageBox.h"
+#include "UnfinishedSaves.h"
 
-#include <Backup.h>
 #include <History.h>
 #include <Messages.h>
 
@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QShortcut>
 
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -50,11 +49,6 @@ void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands 
     saveButton->setToolTip(tip.isEmpty() ? where : tip + QLatin1Char('\n') + where);
 }
 
-std::filesystem::path BackupFolder()
-{
-    return savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-}
-
 void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand &load)
 {
     if (savePath.empty()) {
@@ -62,7 +56,7 @@ void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand
         return;
     }
     THistoryDialog dialog(parent);
-    dialog.ShowHistory(savePath, BackupFolder(), [&load, &savePath] {
+    dialog.ShowHistory(savePath, PlayerBackups(), [&load, &savePath] {
         load(QFile::decodeName(QByteArray::fromStdString(savePath)));
     });
 }
@@ -71,7 +65,7 @@ void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view re
                        const QString &why, const LoadCommand &load)
 {
     const std::string savePath = QFile::encodeName(path).toStdString();
-    if (savedata::ListBackups(BackupFolder(), savePath).empty()) {
+    if (savedata::ListBackups(PlayerBackups().folder, savePath).empty()) {
         ShowMessage(MessageIcon::Error, refusal, why);
         return;
     }

@@ -2,7 +2,6 @@
 // The main window's other ways to its file commands: a right-click menu holding 読込, 書込
 // and 履歴 with their keys, and Ctrl+H for 履歴.
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,9 +20,6 @@ struct FileCommands
 // The menu opens on the window's background, its buttons and its rosters; the spin fields and
 // the house box keep Qt's own menus. The save button's tooltip names Ctrl+H.
 void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands commands);
-
-// Where the backups are made, and looked for.
-std::filesystem::path BackupFolder();
 
 // 履歴 for the save at savePath, or a message that there is nothing to show while no file is
 // loaded. Once a version has been put back, load is given the save's path to load it again.

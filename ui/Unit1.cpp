@@ -7,6 +7,7 @@
 #include "HistoryMenu.h"
 #include "MessageBox.h"
 #include "RosterView.h"
+#include "UnfinishedSaves.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "WindowFrame.h"
@@ -16,7 +17,6 @@
 #include <Messages.h>
 #include <Roster.h>
 #include <SaveCommand.h>
-#include <SaveGuard.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,7 +28,6 @@
 #include <QShortcut>
 #include <QUrl>
 
-#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -206,12 +205,13 @@ void TForm1::Button2Click()
 
 void TForm1::LoadFile(const QString &path)
 {
-    const savedata::TransferResult loaded =
-        savedata::ReadBlocks(Image, QFile::encodeName(path).toStdString());
+    const std::string file = QFile::encodeName(path).toStdString();
+    OfferPutBackBeforeLoad(file);
+    const savedata::TransferResult loaded = savedata::ReadBlocks(Image, file);
     if (!loaded) {
         // The editor keeps naming the file whose data it still holds.
         ReportRefusedLoad(this, path, loaded.message, WhyNotLoaded(path),
-                          [this](const QString &file) { LoadFile(file); });
+                          [this](const QString &again) { LoadFile(again); });
         return;
     }
     OpenDialogFolder.Remember(path);
@@ -230,24 +230,21 @@ void TForm1::LoadAtStart(const QString &path)
 void TForm1::Button3Click()
 {
     const savedata::TreasuryFleetFields fields = TakeTreasuryFleet();
+    const savedata::BackupPolicy backup = PlayerBackups();
+    savedata::SaveRun run(Image, fields, savedata::PosixFiles(), &backup);
     // The game may have saved over this file since it was loaded: never overwrite that
-    // unasked.
-    if (!Image.SaveFileName.empty() &&
-        savedata::CompareWithDisk(Image) == savedata::DiskState::Changed &&
-        !AskYesNo(savedata::msg::ChangedSinceLoad))
+    // unasked. The look and the write use the same open file.
+    if (run.ChangedOutside() && !AskYesNo(savedata::msg::ChangedSinceLoad))
         return;
-    const savedata::BackupPolicy backup{
-        savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
-    const savedata::SaveResult saved =
-        savedata::SaveCommand(Image, fields, savedata::PosixFiles(), &backup);
+    const savedata::SaveResult saved = run.Finish();
     switch (saved.outcome) {
     case savedata::SaveOutcome::NothingLoaded:
         break;
     case savedata::SaveOutcome::Written:
-        ShowMessage(MessageIcon::Information, saved.message);
+        ShowMessage(MessageIcon::Information, saved.message, BackupDetail(saved.backup));
         break;
     case savedata::SaveOutcome::Failed:
-        ShowMessage(MessageIcon::Error, saved.message);
+        ReportFailedSave(Image.SaveFileName, saved);
         break;
     }
 }
@@ -335,6 +332,8 @@ int RunEditor(const QString &startFile, const savedata::WorkAllocator &allocate)
         if (!form1)
             return 1;
         form1->show();
+        // A save left unfinished is offered back before anything else loads.
+        OfferPutBackAtStart();
         // The save named on the command line, once the window is there to report on it.
         if (!startFile.isEmpty())
             form1->LoadAtStart(startFile);

@@ -4,6 +4,15 @@
 
 #include "Hazards.h"
 
+#include <FaultLayer.h>
+#include <RecordEdit.h>
+#include <SaveCommand.h>
+#include <UnfinishedSaves.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "../ui/UiDriver.h"
 #include "TestSave.h"
 
@@ -99,6 +108,8 @@ private slots:
     void fileChangedBetweenLoadAndSave_data();
     void fileChangedBetweenLoadAndSave();
     void diskRefusingTheWriteChangesNothing();
+    void unfinishedSaveIsOfferedBack_data();
+    void unfinishedSaveIsOfferedBack();
     void registryGivesTheStartFolderOrNone_data();
     void registryGivesTheStartFolderOrNone();
 
@@ -328,6 +339,72 @@ void BadInputTest::diskRefusingTheWriteChangesNothing()
     QCOMPARE(recorder->messages, QList<ShownMessage>{Error(BackupFailed)});
     QCOMPARE(StateOf(dir->path()), before);
     QCOMPARE(StateOf(backups), backupsBefore); // no partial copy left behind
+}
+
+namespace {
+
+// A save stopped part-way by a full disk, as a killed editor would leave it: the journal
+// record and a file holding old and new regions.
+void LeaveAnUnfinishedSave(const QString &path)
+{
+    savedata::SaveImage image;
+    QVERIFY(savedata::AllocWork(image));
+    QVERIFY(savedata::ReadBlocks(image, QFile::encodeName(path).toStdString()));
+    image.BlockA()[5] ^= 0x5A;
+    savedata::TreasuryFleetFields fields = savedata::ReadTreasuryFleetFields(image);
+    fields.Treasury = 4321;
+    test_support::FaultLayer files;
+    files.FailAt(test_support::Call::Write, 5, ENOSPC); // the treasury's write
+    const savedata::BackupPolicy policy = PlayerBackups();
+    QVERIFY(savedata::SaveCommand(image, fields, files, &policy).unfinished);
+}
+
+int TreasuryIn(const QByteArray &file)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, file.constData() + 19364, sizeof value);
+    return std::max(value, 0);
+}
+
+} // namespace
+
+void BadInputTest::unfinishedSaveIsOfferedBack_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("at the load, はい") << false << true;
+    QTest::newRow("at the load, いいえ") << false << false;
+    QTest::newRow("at the start, はい") << true << true;
+}
+
+void BadInputTest::unfinishedSaveIsOfferedBack()
+{
+    QFETCH(bool, atStart);
+    QFETCH(bool, answer);
+    const QString path = StandardSave().WriteTo(Path("save.001"));
+    const QByteArray before = ReadAll(path);
+    LeaveAnUnfinishedSave(path);
+    const QByteArray left = ReadAll(path);
+    QVERIFY(left != before);
+
+    recorder->answer = answer;
+    EditorSession editor;
+    if (atStart)
+        OfferPutBackAtStart(); // as the start does once the window shows
+    else
+        editor.Load(path);
+    QCOMPARE(recorder->questions,
+             QStringList{QStringLiteral(
+                 "前回の書込が途中で終わっています。ファイルを書込前の状態に戻しますか？")});
+    QCOMPARE(ReadAll(path), answer ? before : left);
+    const QList<ShownMessage> putBack{
+        Information(QStringLiteral("ファイルを書込前の状態に戻しました。"))};
+    QCOMPARE(recorder->messages, answer ? putBack : QList<ShownMessage>{});
+    // Answered once: the next load asks nothing and takes the file as it now is.
+    recorder->questions.clear();
+    editor.Load(path);
+    QVERIFY(recorder->questions.isEmpty());
+    QCOMPARE(editor.fieldValues().first(), TreasuryIn(answer ? before : left));
 }
 
 void BadInputTest::registryGivesTheStartFolderOrNone_data()

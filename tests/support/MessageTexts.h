@@ -32,5 +32,10 @@ inline constexpr std::string_view Restored = "選んだ版に戻しました。"
 inline constexpr std::string_view VersionNotASave =
     "選んだ版はセーブファイルとして読み込めないため、戻せません。";
 inline constexpr std::string_view FolderNotOpened = "バックアップのフォルダを開けませんでした。";
+inline constexpr std::string_view NoSpace = "ディスクの空き容量が足りません。";
+inline constexpr std::string_view TooLarge = "ファイルが大きすぎて戻せません。";
+inline constexpr std::string_view PutBackQuestion =
+    "書込が途中で終わり、ファイルには新旧の内容が混ざっています。書込前の状態に戻しますか？";
+inline constexpr std::string_view PutBackDone = "ファイルを書込前の状態に戻しました。";
 
 } // namespace testing_support::texts

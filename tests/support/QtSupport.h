@@ -56,5 +56,8 @@ inline const QString RestoreQuestion = Text(texts::RestoreQuestion);
 inline const QString Restored = Text(texts::Restored);
 inline const QString VersionNotASave = Text(texts::VersionNotASave);
 inline const QString FolderNotOpened = Text(texts::FolderNotOpened);
+inline const QString NoSpace = Text(texts::NoSpace);
+inline const QString PutBackQuestion = Text(texts::PutBackQuestion);
+inline const QString PutBackDone = Text(texts::PutBackDone);
 
 } // namespace testing_support::qtexts

@@ -4,6 +4,8 @@
 #include "TestSave.h"
 #include "UiDriver.h"
 
+#include "FaultLayer.h"
+
 #include <FileDialog.h>
 #include <History.h>
 #include <HistoryDialog.h>
@@ -124,6 +126,7 @@ private slots:
     void restorePutsTheVersionBackAndLoadsIt();
     void restoreAnsweredNoChangesNothing();
     void restoreThatFailsIsShownAndKeepsTheFile();
+    void restoreThatFailsPartWayOffersTheFileAsItWas();
     void folderButtonOpensTheBackupsFolder();
     void keyboardAsInTheEditDialogs();
     void refusedLoadOffersTheHistoryOfThatFile_data();
@@ -155,6 +158,7 @@ void HistoryDialogTest::init()
 void HistoryDialogTest::cleanup()
 {
     SetFolderOpener({});
+    SetHistoryFiles(nullptr);
     recorder.reset();
     dir.reset();
 }
@@ -378,6 +382,29 @@ void HistoryDialogTest::restoreThatFailsIsShownAndKeepsTheFile()
         QVERIFY(dialog->isVisible());
     }));
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Error, VersionNotASave}}));
+    QCOMPARE(ReadAll(path), versions[2]);
+    QCOMPARE(editor.fieldValues().first(), 1000);
+}
+
+void HistoryDialogTest::restoreThatFailsPartWayOffersTheFileAsItWas()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    // The disk fills up while the version is written: the file holds part of it.
+    test_support::FaultLayer files;
+    files.FailAt(test_support::Call::Truncate, 2, ENOSPC);
+    SetHistoryFiles(&files);
+    recorder->answer = true;
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        ClickRow(Versions(dialog), 1);
+        Press(dialog, "Button1");
+        QVERIFY(dialog->isVisible());
+    }));
+    QCOMPARE(recorder->questions, (QStringList{RestoreQuestion, PutBackQuestion}));
+    QCOMPARE(recorder->askedQuestions.last().icon, MessageIcon::Error);
+    QVERIFY(recorder->askedQuestions.last().informative.contains(NoSpace));
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, PutBackDone}}));
     QCOMPARE(ReadAll(path), versions[2]);
     QCOMPARE(editor.fieldValues().first(), 1000);
 }

@@ -1,0 +1,248 @@
+#include "Journal.h"
+
+#include "SaveFile.h"
+#include "Sha256.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace savedata {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view Magic = "zomar-editor journal 1\n";
+constexpr std::string_view RecordSuffix = ".record";
+constexpr std::uint64_t LargestRecord = 1ull << 30;
+
+void PutNumber(std::vector<std::uint8_t> &out, std::uint64_t value)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutBytes(std::vector<std::uint8_t> &out, std::span<const std::uint8_t> bytes)
+{
+    PutNumber(out, bytes.size());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
+}
+
+FileDigest DigestOf(std::span<const std::uint8_t> bytes)
+{
+    Sha256 sum;
+    sum.Update(bytes);
+    return sum.Finish();
+}
+
+// Reads a record front to back; any field that runs past the end spoils it.
+class Reader
+{
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool Number(std::uint64_t &value)
+    {
+        if (bytes_.size() < 8)
+            return false;
+        value = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            value |= static_cast<std::uint64_t>(bytes_[i]) << (8 * i);
+        bytes_ = bytes_.subspan(8);
+        return true;
+    }
+    bool Bytes(std::span<const std::uint8_t> &out)
+    {
+        std::uint64_t size = 0;
+        if (!Number(size) || size > bytes_.size())
+            return false;
+        out = bytes_.first(static_cast<std::size_t>(size));
+        bytes_ = bytes_.subspan(static_cast<std::size_t>(size));
+        return true;
+    }
+    bool Text(std::string &out)
+    {
+        std::span<const std::uint8_t> bytes;
+        if (!Bytes(bytes))
+            return false;
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    }
+    bool AtEnd() const { return bytes_.empty(); }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+std::string KeyOf(const std::string &realSavePath)
+{
+    const FileDigest digest = DigestOf(AsBytes(realSavePath));
+    static constexpr std::string_view digits = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < 8; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+    return hex;
+}
+
+} // namespace
+
+fs::path JournalFolder(const BackupPolicy &policy)
+{
+    return policy.folder.empty() ? fs::path() : policy.folder.parent_path() / "journal";
+}
+
+std::vector<std::uint8_t> EncodeRecord(const JournalRecord &record)
+{
+    std::vector<std::uint8_t> out(Magic.begin(), Magic.end());
+    PutBytes(out, AsBytes(record.savePath));
+    PutBytes(out, AsBytes(record.backupPath));
+    PutNumber(out, record.oldSize);
+    PutNumber(out, record.newSize);
+    PutNumber(out, record.regions.size());
+    for (const WrittenRegion &region : record.regions) {
+        PutNumber(out, region.offset);
+        PutBytes(out, region.bytes);
+    }
+    const FileDigest digest = DigestOf(out);
+    out.insert(out.end(), digest.begin(), digest.end());
+    return out;
+}
+
+std::optional<JournalRecord> DecodeRecord(std::span<const std::uint8_t> bytes)
+{
+    const std::size_t digestSize = FileDigest().size();
+    if (bytes.size() < Magic.size() + digestSize)
+        return std::nullopt;
+    const auto body = bytes.first(bytes.size() - digestSize);
+    const FileDigest digest = DigestOf(body);
+    if (!std::equal(digest.begin(), digest.end(), bytes.end() - digestSize) ||
+        !std::equal(Magic.begin(), Magic.end(), body.begin()))
+        return std::nullopt;
+    Reader reader(body.subspan(Magic.size()));
+    JournalRecord record;
+    std::uint64_t count = 0;
+    if (!reader.Text(record.savePath) || !reader.Text(record.backupPath) ||
+        !reader.Number(record.oldSize) || !reader.Number(record.newSize) || !reader.Number(count))
+        return std::nullopt;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        WrittenRegion region;
+        std::span<const std::uint8_t> written;
+        if (!reader.Number(region.offset) || !reader.Bytes(written))
+            return std::nullopt;
+        region.bytes.assign(written.begin(), written.end());
+        record.regions.push_back(std::move(region));
+    }
+    if (!reader.AtEnd())
+        return std::nullopt;
+    return record;
+}
+
+JournalEntry::JournalEntry(FileLayer &files, fs::path folder, std::string key, int lockFd)
+    : files_(&files), folder_(std::move(folder)), key_(std::move(key)), lockFd_(lockFd)
+{}
+
+JournalEntry &JournalEntry::operator=(JournalEntry &&other) noexcept
+{
+    std::swap(files_, other.files_);
+    std::swap(folder_, other.folder_);
+    std::swap(key_, other.key_);
+    std::swap(lockFd_, other.lockFd_);
+    return *this;
+}
+
+JournalEntry::JournalEntry(JournalEntry &&other) noexcept
+    : files_(other.files_), folder_(std::move(other.folder_)), key_(std::move(other.key_)),
+      lockFd_(other.lockFd_)
+{
+    other.lockFd_ = -1;
+}
+
+JournalEntry::~JournalEntry()
+{
+    if (lockFd_ >= 0)
+        files_->Close(lockFd_);
+}
+
+fs::path JournalEntry::Path(std::string_view suffix) const
+{
+    return folder_ / (key_ + std::string(suffix));
+}
+
+std::optional<JournalEntry> JournalEntry::Take(FileLayer &files, const fs::path &folder,
+                                               const std::string &realSavePath)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        errno = error.value();
+        return std::nullopt;
+    }
+    const std::string key = KeyOf(realSavePath);
+    const fs::path lock = folder / (key + ".lock");
+    int fd = files.Create(lock.c_str());
+    if (fd < 0 && errno == EEXIST)
+        fd = files.Open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    if (files.Lock(fd) != 0) {
+        const int reason = errno;
+        files.Close(fd);
+        errno = reason;
+        return std::nullopt;
+    }
+    return JournalEntry(files, folder, key, fd);
+}
+
+bool JournalEntry::Write(const JournalRecord &record)
+{
+    const fs::path temporary = Path(".record.tmp");
+    files_->Remove(temporary.c_str()); // a stopped earlier run's; we hold the lock
+    SaveFile out(*files_, files_->Create(temporary.c_str()));
+    if (!out.IsOpen())
+        return false;
+    const std::vector<std::uint8_t> bytes = EncodeRecord(record);
+    const bool written = out.WriteAt(0, bytes) && out.Sync();
+    if (!out.Close() || !written ||
+        files_->Rename(temporary.c_str(), Path(RecordSuffix).c_str()) != 0) {
+        const int reason = errno;
+        files_->Remove(temporary.c_str());
+        errno = reason;
+        return false;
+    }
+    return files_->SyncFolder(folder_.c_str()) == 0;
+}
+
+bool JournalEntry::Clear()
+{
+    if (files_->Remove(Path(RecordSuffix).c_str()) != 0 && errno != ENOENT)
+        return false;
+    return files_->SyncFolder(folder_.c_str()) == 0;
+}
+
+std::optional<JournalRecord> JournalEntry::Read()
+{
+    const auto bytes = ReadWholeFile(*files_, Path(RecordSuffix).string(), LargestRecord);
+    return bytes ? DecodeRecord(*bytes) : std::nullopt;
+}
+
+std::vector<std::string> JournalEntry::RecordedSaves(FileLayer &files, const fs::path &folder)
+{
+    std::vector<std::string> saves;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() != RecordSuffix)
+            continue;
+        const auto bytes = ReadWholeFile(files, entry.path().string(), LargestRecord);
+        if (const auto record = bytes ? DecodeRecord(*bytes) : std::nullopt)
+            saves.push_back(record->savePath);
+    }
+    return saves;
+}
+
+} // namespace savedata

@@ -1,0 +1,94 @@
+#pragma once
+// The one way bytes reach a save file. The file is opened once; on that descriptor the guard
+// looks at what it holds; then a durable backup, the same look again, the journal record, the
+// writes, fsync, a read-back of every byte written and of the size, and only then success.
+// Whatever stops or fails on the way leaves the file as it was, or the journal saying what
+// the write left and which backup holds the state before it.
+
+#include "Backup.h"
+#include "Journal.h"
+#include "SaveFile.h"
+#include "SaveImage.h"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace savedata {
+
+struct PipelineResult
+{
+    bool ok = false;
+    std::string_view message; // one of msg:: when it failed
+    std::string_view reason;  // one of msg::why:: when it failed
+    // The copy that holds the file as it was before this write; empty without one.
+    std::filesystem::path backup;
+    // Failed part-way: the file holds part of the write, and the journal record stays open.
+    bool unfinished = false;
+    // After success what the file holds; after a part-way failure what the write left, when
+    // that could be read. Empty otherwise.
+    FileFingerprint fingerprint;
+    explicit operator bool() const { return ok; }
+};
+
+class SavePipeline
+{
+public:
+    // Opens the save for reading and writing and takes what it holds. Without a policy there
+    // is neither backup nor journal.
+    SavePipeline(FileLayer &files, const std::string &path, const BackupPolicy *policy);
+
+    // What the file holds, as the guard knows files; nullopt when it could not be opened or
+    // read, or is no regular file.
+    const std::optional<FileFingerprint> &Holds() const { return holds_; }
+    std::uint64_t Size() const { return file_.Size(); }
+
+    struct Plan
+    {
+        std::vector<WrittenRegion> regions; // written in this order
+        // The size the file ends with; without one it keeps its own.
+        std::optional<std::uint64_t> newSize;
+        // A copy already holding the state before (a retry of a failed save of ours).
+        std::filesystem::path reuseBackup;
+        bool pruneBackups = false;
+    };
+    PipelineResult Run(const Plan &plan);
+
+private:
+    PipelineResult Fail(std::string_view message, std::string_view reason) const;
+    bool StillAsTaken();
+    // now: what the file holds, when already known (the descriptor may be closed).
+    PipelineResult PartWay(std::string_view message, std::string_view reason,
+                           std::optional<JournalEntry> &journal,
+                           std::optional<FileFingerprint> now = std::nullopt);
+    PipelineResult PutBack(std::optional<JournalEntry> &journal, std::uint64_t oldSize);
+    bool ReadsBack(const std::vector<WrittenRegion> &regions, std::uint64_t size);
+
+    FileLayer &files_;
+    std::string path_;
+    const BackupPolicy *policy_;
+    SaveFile file_;
+    int openError_ = 0;
+    std::optional<FileFingerprint> holds_;
+    std::filesystem::path backup_;
+};
+
+// The image's four regions in the order A, B, Treasury, Fleet, into the open save, which keeps
+// its size; a file cut below a save is neither extended nor filled. Prunes the backups after
+// a verified write.
+PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
+                            const std::filesystem::path &reuseBackup = {});
+
+// Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
+// their size): a backup of what it holds first, the journal, the verified write. Prunes no
+// backup. For putting back an earlier version of any size.
+PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
+                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
+
+// The reason for a failed call, from its errno.
+std::string_view ReasonFor(int error);
+
+} // namespace savedata

@@ -1,0 +1,37 @@
+#pragma once
+// A save that stopped part-way (the editor killed, the disk failing): its journal record, and
+// what the player can do about it at the next start or load.
+
+#include "Backup.h"
+#include "Journal.h"
+#include "SavePipeline.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace savedata {
+
+struct UnfinishedSave
+{
+    JournalRecord record;
+};
+
+// The open record of the save at path, as long as the file still holds only what that save
+// left: its old bytes and the new ones, and not all of the old. A record the file has moved on
+// from (the game wrote it since) or whose backup is gone is dropped here without asking.
+// nullopt too while another editor's save of that file runs.
+std::optional<UnfinishedSave> FindUnfinishedSave(FileLayer &files, const std::string &path,
+                                                 const BackupPolicy &policy);
+
+// Every save with such a record, for the start.
+std::vector<UnfinishedSave> FindUnfinishedSaves(FileLayer &files, const BackupPolicy &policy);
+
+// いいえ: the file stays as it is, the record goes.
+void DropUnfinishedSave(FileLayer &files, const UnfinishedSave &save, const BackupPolicy &policy);
+
+// はい: the backup's bytes go back into the file in place, with the verified write.
+PipelineResult PutBackUnfinishedSave(FileLayer &files, const UnfinishedSave &save,
+                                     const BackupPolicy &policy);
+
+} // namespace savedata

@@ -1,0 +1,487 @@
+// Every way a save can fail on its way to the disk: what it reports, what the file and the
+// backups hold afterwards, and what the journal offers to put back.
+
+#include "FaultLayer.h"
+#include "Journal.h"
+#include "Messages.h"
+#include "SaveGuard.h"
+#include "SaveScene.h"
+#include "UnfinishedSave.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace savedata;
+using namespace testing_support;
+using namespace test_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Pipeline : public SaveScene
+{
+protected:
+    // Every finished copy holds the file as it was before the first save.
+    void ExpectOnlyCopiesOfTheOriginal() const
+    {
+        for (const fs::path &copy : BackupFolder()) {
+            EXPECT_TRUE(copy.extension() == ".bak") << copy << " is no finished copy";
+            EXPECT_EQ(ReadFile(copy), original) << copy;
+        }
+    }
+};
+
+// A call failing before the first byte of the save changes: reported as failed, the file as
+// it was, no copy that is not whole.
+struct EarlyFault
+{
+    const char *name;
+    Call call;
+    int nth;
+    Fault fault;
+    int error;
+    std::string_view message;
+};
+
+class EarlyFaults : public Pipeline, public ::testing::WithParamInterface<EarlyFault>
+{};
+
+TEST_P(EarlyFaults, LeaveTheFileAsItWas)
+{
+    const EarlyFault &row = GetParam();
+    FaultLayer files;
+    files.StrikeAt(row.call, row.nth, row.fault, row.error);
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.message, row.message);
+    EXPECT_FALSE(result.unfinished);
+    EXPECT_EQ(ReadFile(path), original);
+    ExpectOnlyCopiesOfTheOriginal();
+    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    EXPECT_EQ(files.OpenDescriptors(), 0);
+    // Nothing of ours is in the file, so the guard knows it as loaded.
+    EXPECT_EQ(CompareWithDisk(image), DiskState::AsKnown);
+}
+
+// Calls of a save with a backup, in order: open and look at the save, lock the journal,
+// create the copy, copy, fsync, close, rename, fsync the folder, look again, write the record
+// the same way, then the four region writes.
+INSTANTIATE_TEST_SUITE_P(
+    Save, EarlyFaults,
+    ::testing::Values(
+        EarlyFault{"OpenOfTheSave", Call::Open, 1, Fault::Error, EACCES, msg::OpenFailed},
+        EarlyFault{"Lock", Call::Lock, 1, Fault::Error, EWOULDBLOCK, msg::WriteFailed},
+        EarlyFault{"BackupCreate", Call::Create, 2, Fault::Error, ENOSPC, msg::BackupFailed},
+        EarlyFault{"BackupWrite", Call::Write, 1, Fault::Error, ENOSPC, msg::BackupFailed},
+        EarlyFault{"BackupWriteOfZeroBytes", Call::Write, 1, Fault::Zero, 0, msg::BackupFailed},
+        EarlyFault{"BackupTruncate", Call::Truncate, 1, Fault::Error, EIO, msg::BackupFailed},
+        EarlyFault{"BackupSync", Call::Sync, 1, Fault::Error, EIO, msg::BackupFailed},
+        EarlyFault{"BackupRename", Call::Rename, 1, Fault::Error, EIO, msg::BackupFailed},
+        EarlyFault{"BackupFolderSync", Call::SyncFolder, 1, Fault::Error, EIO, msg::BackupFailed},
+        EarlyFault{"JournalWrite", Call::Write, 2, Fault::Error, ENOSPC, msg::WriteFailed},
+        EarlyFault{"JournalSync", Call::Sync, 2, Fault::Error, EIO, msg::WriteFailed},
+        EarlyFault{"JournalRename", Call::Rename, 2, Fault::Error, EIO, msg::WriteFailed},
+        EarlyFault{"JournalFolderSync", Call::SyncFolder, 2, Fault::Error, EIO, msg::WriteFailed},
+        EarlyFault{"FirstRegionWriteOfZeroBytes", Call::Write, 3, Fault::Zero, 0,
+                   msg::WriteFailed}),
+    [](const ::testing::TestParamInfo<EarlyFault> &row) { return std::string(row.param.name); });
+
+// Faults the save absorbs: it writes everything and says so.
+TEST_F(Pipeline, AbsorbedFaultsStillWriteEverything)
+{
+    const struct
+    {
+        const char *name;
+        Call call;
+        int nth;
+        Fault fault;
+    } rows[] = {
+        {"hole lookup unknown: the copy reads everything", Call::SeekExtent, 1, Fault::Error},
+        {"interrupted region write", Call::Write, 3, Fault::Interrupt},
+        {"short region write", Call::Write, 4, Fault::Short},
+        {"short read of the copy", Call::Read, 1, Fault::Short},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        FaultLayer files;
+        files.StrikeAt(row.call, row.nth, row.fault);
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Written);
+        EXPECT_EQ(ReadFile(path), wanted);
+        ASSERT_FALSE(result.backup.empty());
+        EXPECT_EQ(ReadFile(result.backup), original);
+    }
+}
+
+// A failure once regions are written: the file holds old and new regions, the journal says
+// so, and putting the backup back gives the old file byte for byte.
+TEST_F(Pipeline, APartWayFailureOffersTheStateBefore)
+{
+    const struct
+    {
+        const char *name;
+        Call call;
+        int nth;
+        int error;
+        std::string_view reason;
+    } rows[] = {
+        {"disk full at the treasury", Call::Write, 5, ENOSPC, msg::why::NoSpace},
+        {"I/O error at the fleet", Call::Write, 6, EIO, msg::why::DiskError},
+        {"fsync of the save", Call::Sync, 3, EIO, msg::why::DiskError},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        FaultLayer files;
+        files.FailAt(row.call, row.nth, row.error);
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, msg::WriteFailed);
+        EXPECT_EQ(result.reason, row.reason);
+        EXPECT_TRUE(result.unfinished);
+        ASSERT_FALSE(result.backup.empty());
+        EXPECT_EQ(ReadFile(result.backup), original);
+        EXPECT_NE(ReadFile(path), original);
+
+        const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+        ASSERT_TRUE(unfinished);
+        EXPECT_EQ(unfinished->record.backupPath, result.backup.string());
+        ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
+        EXPECT_EQ(ReadFile(path), original);
+        EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    }
+}
+
+// Found by fuzz_load: a failed close after a verified save that changed no byte left a record
+// with nothing to put back.
+TEST_F(Pipeline, AFailedCloseAfterAnUnchangedSaveOffersNothing)
+{
+    dir.Write("save.001", original);
+    ASSERT_TRUE(ReadBlocks(image, path.string()));
+    FaultLayer files;
+    files.FailAt(Call::Close, 3, EIO); // the copy's, the record's, then the save's
+    const SaveResult result = SaveCommand(image, ReadTreasuryFleetFields(image), files, &policy);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_FALSE(result.unfinished);
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_TRUE(JournalEntry::RecordedSaves(PosixFiles(), JournalFolder(policy)).empty());
+}
+
+TEST_F(Pipeline, NoKeepsThePartWayFileAndDropsTheRecord)
+{
+    FaultLayer files;
+    files.FailAt(Call::Write, 5, ENOSPC);
+    ASSERT_TRUE(Save(files).unfinished);
+    const Bytes left = ReadFile(path);
+    const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+    ASSERT_TRUE(unfinished);
+    DropUnfinishedSave(PosixFiles(), *unfinished, policy);
+    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    EXPECT_EQ(ReadFile(path), left);
+}
+
+TEST_F(Pipeline, ARecordTheGameHasWrittenOverIsDroppedWithoutAsking)
+{
+    FaultLayer files;
+    files.FailAt(Call::Write, 5, ENOSPC);
+    ASSERT_TRUE(Save(files).unfinished);
+    Bytes newer = ReadFile(path);
+    newer[24000] ^= 1; // a byte no save of ours writes: the game saved since
+    dir.Write("save.001", newer);
+    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    EXPECT_TRUE(JournalEntry::RecordedSaves(PosixFiles(), JournalFolder(policy)).empty());
+    EXPECT_EQ(ReadFile(path), newer);
+}
+
+TEST_F(Pipeline, ASaveUnderWayInAnotherEditorIsNoUnfinishedOne)
+{
+    FaultLayer files;
+    files.FailAt(Call::Write, 5, ENOSPC);
+    ASSERT_TRUE(Save(files).unfinished);
+    // The other editor's lock: an open file description of its own.
+    auto other = JournalEntry::Take(PosixFiles(), JournalFolder(policy), RealSavePath(path));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    const SaveResult busy = Save();
+    EXPECT_EQ(busy.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(busy.reason, msg::why::Busy);
+    other.reset();
+    EXPECT_TRUE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+}
+
+// A retry after our own failure neither asks nor copies the half-written file; the copy from
+// before the first attempt stays the one that holds the state before the save.
+TEST_F(Pipeline, RetriesAfterAFailureKeepTheFirstCopy)
+{
+    policy.keep = 1;
+    FaultLayer first;
+    first.FailAt(Call::Write, 5, ENOSPC);
+    const SaveResult failed = Save(first);
+    ASSERT_TRUE(failed.unfinished);
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        FaultLayer failing;
+        failing.FailAt(Call::Write, 3, ENOSPC);
+        SaveRun run(image, Fields(), failing, &policy);
+        EXPECT_FALSE(run.ChangedOutside()) << attempt;
+        const SaveResult again = run.Finish();
+        EXPECT_EQ(again.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(again.backup, failed.backup);
+    }
+    SaveRun run(image, Fields(), PosixFiles(), &policy);
+    EXPECT_FALSE(run.ChangedOutside());
+    const SaveResult written = run.Finish();
+    ASSERT_EQ(written.outcome, SaveOutcome::Written);
+    EXPECT_EQ(written.backup, failed.backup);
+    EXPECT_EQ(ReadFile(path), wanted);
+    EXPECT_EQ(BackupFolder(), std::vector<fs::path>{failed.backup});
+    EXPECT_EQ(ReadFile(failed.backup), original);
+}
+
+TEST_F(Pipeline, FailedSavesPruneNothing)
+{
+    policy.keep = 2;
+    for (int k = 0; k < 2; ++k)
+        ASSERT_EQ(Save().outcome, SaveOutcome::Written);
+    const auto before = BackupFolder();
+    // A copy is made, then the write fails before a byte changes: nothing goes.
+    for (int k = 0; k < 5; ++k) {
+        FaultLayer files;
+        files.FailAt(Call::Rename, 2, EIO);
+        ASSERT_EQ(Save(files).outcome, SaveOutcome::Failed);
+    }
+    const auto after = BackupFolder();
+    EXPECT_EQ(after.size(), before.size() + 5);
+    for (const fs::path &copy : before)
+        EXPECT_TRUE(std::find(after.begin(), after.end(), copy) != after.end()) << copy;
+    // The next verified save keeps its own copy and the newest other.
+    ASSERT_EQ(Save().outcome, SaveOutcome::Written);
+    EXPECT_EQ(BackupFolder().size(), 2u);
+}
+
+// The file changed under the save: nothing is extended, filled or reported as written.
+TEST_F(Pipeline, AFileCutShortIsNeverExtended)
+{
+    fs::resize_file(path, 19367); // one byte short of the treasury, after the load
+    const Bytes cut = ReadFile(path);
+    const SaveResult result = Save();
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_EQ(ReadFile(path), cut);
+    EXPECT_TRUE(BackupFolder().empty());
+}
+
+TEST_F(Pipeline, ATruncationUnderTheWritesIsPutBack)
+{
+    FaultLayer files;
+    // Between the last look and the first region write, another program cuts the file.
+    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_FALSE(result.unfinished);
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+}
+
+TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
+{
+    const struct
+    {
+        const char *name;
+        Call call;
+        int nth;
+    } rows[] = {
+        {"cut before the hole lookup (ENXIO)", Call::SeekExtent, 1},
+        {"cut before the copy's read", Call::Read, 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.Write("save.001", original);
+        FaultLayer files;
+        files.BeforeCall(row.call, row.nth, [&] { fs::resize_file(path, 0); });
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, msg::BackupFailed);
+        EXPECT_TRUE(BackupFolder().empty()) << "no half copy is left";
+        EXPECT_EQ(fs::file_size(path), 0u) << "and the save is not extended";
+    }
+}
+
+TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
+{
+    FaultLayer files;
+    Bytes newer = original;
+    newer[24000] ^= 1;
+    files.BeforeCall(Call::Rename, 1, [&] { dir.Write("save.001", newer); });
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.reason, msg::why::ChangedDuring);
+    EXPECT_EQ(ReadFile(path), newer);
+}
+
+TEST_F(Pipeline, OneFileReachedTwoWaysHasOneHistory)
+{
+    const fs::path link = dir.path() / "drive_c_link";
+    fs::create_directory_symlink(dir.path(), link);
+    EXPECT_EQ(RealSavePath((link / "save.001").string()), RealSavePath(path.string()));
+    ASSERT_EQ(Save().outcome, SaveOutcome::Written);
+    EXPECT_EQ(BackupsOf((link / "save.001").string(), policy), BackupsOf(path.string(), policy));
+    EXPECT_EQ(BackupsOf(path.string(), policy).size(), 1u);
+}
+
+// Putting a whole earlier version back: any size, in place, verified, with a copy of what the
+// file held first, and no copy pruned.
+TEST_F(Pipeline, AWholeVersionOfAnySizeGoesBackInPlace)
+{
+    policy.keep = 1;
+    ASSERT_EQ(Save().outcome, SaveOutcome::Written); // one copy already
+    for (const std::size_t size : {std::size_t{19368}, std::size_t{25000}, std::size_t{40000}}) {
+        SCOPED_TRACE(size);
+        const Bytes before = ReadFile(path);
+        const std::size_t copies = BackupsOf(path.string(), policy).size();
+        struct stat was
+        {};
+        ASSERT_EQ(::stat(path.c_str(), &was), 0);
+        const Bytes version = SaveFileBuilder(60 + static_cast<int>(size % 7), size).bytes();
+        const PipelineResult put = WriteWholeSave(PosixFiles(), path.string(), version, policy);
+        ASSERT_TRUE(put) << put.reason;
+        EXPECT_EQ(ReadFile(path), version);
+        struct stat now
+        {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "the file keeps its inode";
+        EXPECT_EQ(ReadFile(put.backup), before);
+        EXPECT_EQ(BackupsOf(path.string(), policy).size(), copies + 1) << "nothing pruned";
+    }
+}
+
+TEST_F(Pipeline, AWholeVersionStoppedPartWayIsOfferedBack)
+{
+    const Bytes version = SaveFileBuilder(70, 30000).bytes();
+    FaultLayer files;
+    files.FailAt(Call::Truncate, 2, EIO); // after the write, before the size is set
+    const PipelineResult put = WriteWholeSave(files, path.string(), version, policy);
+    EXPECT_FALSE(put);
+    EXPECT_TRUE(put.unfinished);
+    const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+    ASSERT_TRUE(unfinished);
+    ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
+    EXPECT_EQ(ReadFile(path), original);
+}
+
+TEST_F(Pipeline, TheStartFindsEveryUnfinishedSaveAndOnlyThose)
+{
+    FaultLayer files;
+    files.FailAt(Call::Write, 5, ENOSPC);
+    ASSERT_TRUE(Save(files).unfinished);
+    // A second save file whose save went through.
+    const fs::path other = dir.Write("save.002", original);
+    SaveImage second;
+    ASSERT_TRUE(AllocWork(second));
+    ASSERT_TRUE(ReadBlocks(second, other.string()));
+    ASSERT_EQ(SaveCommand(second, Fields(), PosixFiles(), &policy).outcome, SaveOutcome::Written);
+
+    const auto found = FindUnfinishedSaves(PosixFiles(), policy);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].record.savePath, RealSavePath(path.string()));
+}
+
+TEST_F(Pipeline, ARecordWhoseBackupIsGoneIsDropped)
+{
+    FaultLayer files;
+    files.FailAt(Call::Write, 5, ENOSPC);
+    const SaveResult failed = Save(files);
+    ASSERT_TRUE(failed.unfinished);
+    fs::remove(failed.backup);
+    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    EXPECT_TRUE(JournalEntry::RecordedSaves(PosixFiles(), JournalFolder(policy)).empty());
+}
+
+// Each call of the save failing in turn (EIO): a success has written everything, a failure has
+// changed nothing or is offered back, and putting back gives the old file byte for byte.
+TEST_F(Pipeline, EveryCallFailingEndsNewOrOldOrOffered)
+{
+    const std::vector<Call> calls = CallsOfACleanSave();
+    for (unsigned n = 0; n < calls.size(); ++n) {
+        SCOPED_TRACE(std::to_string(n) + " " + CallName(calls[n]));
+        Reset();
+        FaultLayer files;
+        files.StrikeAtCallNumber(n, Fault::Error, EIO);
+        const SaveResult result = Save(files);
+        ExpectOnlyCopiesOfTheOriginal();
+        EXPECT_EQ(files.OpenDescriptors(), 0);
+        const Bytes now = ReadFile(path);
+        if (result.outcome == SaveOutcome::Written) {
+            EXPECT_EQ(now, wanted);
+            continue;
+        }
+        EXPECT_FALSE(result.reason.empty());
+        const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+        EXPECT_EQ(unfinished.has_value(), result.unfinished);
+        if (!result.unfinished) {
+            EXPECT_EQ(now, original);
+            continue;
+        }
+        ASSERT_TRUE(unfinished);
+        ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
+        EXPECT_EQ(ReadFile(path), original);
+    }
+}
+
+TEST_F(Pipeline, ALargeFileCutUnderTheWritesIsPutBackFromItsBackup)
+{
+    // Above 4 MiB the guard does not hold the whole file: the backup is what goes back.
+    Bytes large = original;
+    large.resize(5u << 20); // zeros: the copy writes only its first chunk
+    dir.Write("save.001", large);
+    ASSERT_TRUE(ReadBlocks(image, path.string()));
+    FaultLayer files;
+    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_FALSE(result.unfinished);
+    EXPECT_EQ(ReadFile(path), large);
+}
+
+TEST_F(Pipeline, APutBackThatFailsIsOfferedAgain)
+{
+    FaultLayer files;
+    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
+    files.FailAt(Call::Write, 7, EIO); // the put-back's write, after the four regions
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_TRUE(result.unfinished);
+}
+
+TEST_F(Pipeline, NoStateFolderMeansNoSave)
+{
+    policy.folder.clear();
+    const SaveResult result = Save();
+    EXPECT_EQ(result.message, msg::BackupFailed);
+    EXPECT_EQ(result.reason, msg::why::NoStateFolder);
+    EXPECT_EQ(ReadFile(path), original);
+}
+
+TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
+{
+    const JournalRecord record{"/saves/save.001",
+                               "/state/backups/x.bak",
+                               25000,
+                               25000,
+                               {{0, {1, 2, 3}}, {19364, {4, 5, 6, 7}}}};
+    const Bytes encoded = EncodeRecord(record);
+    EXPECT_EQ(DecodeRecord(encoded), record);
+    for (std::size_t cut = 0; cut < encoded.size(); cut += 7)
+        EXPECT_FALSE(DecodeRecord(std::span(encoded).first(cut))) << cut;
+    for (std::size_t at = 0; at < encoded.size(); at += 5) {
+        Bytes damaged = encoded;
+        damaged[at] ^= 0x10;
+        EXPECT_FALSE(DecodeRecord(damaged)) << at;
+    }
+}
+
+} // namespace

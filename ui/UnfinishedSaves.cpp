@@ -1,0 +1,103 @@
+#include "UnfinishedSaves.h"
+
+#include "MessageBox.h"
+
+#include <Messages.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+QString Utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FileName(const std::string &path)
+{
+    return QFileInfo(QFile::decodeName(path.c_str())).fileName();
+}
+
+QString Lines(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+// はい puts the state before the save back, いいえ (the default) keeps the file as it is.
+void Offer(const savedata::UnfinishedSave &save, std::string_view question, MessageIcon icon,
+           const QString &detail)
+{
+    const savedata::BackupPolicy policy = PlayerBackups();
+    if (!AskYesNo(question, detail, icon)) {
+        savedata::DropUnfinishedSave(savedata::PosixFiles(), save, policy);
+        return;
+    }
+    const savedata::PipelineResult put =
+        savedata::PutBackUnfinishedSave(savedata::PosixFiles(), save, policy);
+    if (put)
+        ShowMessage(MessageIcon::Information, savedata::msg::PutBackDone,
+                    Utf8(savedata::msg::FileLabel) + FileName(save.record.savePath));
+    else
+        ShowMessage(MessageIcon::Error, put.message,
+                    Lines({FailureDetail(save.record.savePath, put.reason),
+                           BackupDetail(save.record.backupPath)}));
+}
+
+} // namespace
+
+savedata::BackupPolicy PlayerBackups()
+{
+    return {savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
+}
+
+QString FailureDetail(const std::string &savePath, std::string_view reason)
+{
+    QStringList lines{Utf8(savedata::msg::FileLabel) + FileName(savePath)};
+    if (!reason.empty())
+        lines << Utf8(savedata::msg::ReasonLabel) + Utf8(reason);
+    return Lines(lines);
+}
+
+QString BackupDetail(const std::filesystem::path &backup)
+{
+    if (backup.empty())
+        return {};
+    const QFileInfo copy(QFile::decodeName(backup.c_str()));
+    return Lines(
+        {Utf8(savedata::msg::BackupLabel), QDir::toNativeSeparators(copy.path()), copy.fileName()});
+}
+
+void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &saved)
+{
+    std::optional<savedata::UnfinishedSave> save;
+    if (saved.unfinished)
+        save = savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups());
+    if (save)
+        Offer(
+            *save, savedata::msg::PutBackQuestion, MessageIcon::Error,
+            Lines({FailureDetail(savePath, saved.reason), BackupDetail(save->record.backupPath)}));
+    else
+        ShowMessage(MessageIcon::Error, saved.message, FailureDetail(savePath, saved.reason));
+}
+
+void OfferPutBackBeforeLoad(const std::string &savePath)
+{
+    const auto save =
+        savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups());
+    if (save)
+        Offer(*save, savedata::msg::UnfinishedQuestion, MessageIcon::Warning,
+              Lines({FailureDetail(savePath, {}), BackupDetail(save->record.backupPath)}));
+}
+
+void OfferPutBackAtStart()
+{
+    for (const auto &save : savedata::FindUnfinishedSaves(savedata::PosixFiles(), PlayerBackups()))
+        Offer(
+            save, savedata::msg::UnfinishedQuestion, MessageIcon::Warning,
+            Lines({FailureDetail(save.record.savePath, {}), BackupDetail(save.record.backupPath)}));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What the windows say around a save: the informative lines under its messages, and the
+// question about a save that stopped part-way.
+
+#include <Backup.h>
+#include <SaveCommand.h>
+#include <UnfinishedSave.h>
+
+#include <QString>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Where the player's backups and the journal of unfinished saves live.
+savedata::BackupPolicy PlayerBackups();
+
+// "ファイル：<name>" and "理由：<reason>", one a line.
+QString FailureDetail(const std::string &savePath, std::string_view reason);
+// The backup's folder and its file name.
+QString BackupDetail(const std::filesystem::path &backup);
+
+// The failure's message with the file and the reason; a save that failed part-way asks at
+// once instead, with the error icon, naming the backup.
+void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &saved);
+// Before a load of that file, and at the start for every file with an open record.
+void OfferPutBackBeforeLoad(const std::string &savePath);
+void OfferPutBackAtStart();
