@@ -23,7 +23,7 @@ build: configure
 
 # The lint first, then every test through CTest, then the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a few seconds.
-test: lint
+test: build lint
 	ctest --preset default -j $(JOBS)
 	cmake --preset asan $(CMAKE_ARGS)
 	cmake --build --preset asan -j $(JOBS)

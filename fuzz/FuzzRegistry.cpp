@@ -54,7 +54,7 @@ struct TreeShape
 // The one lookup as a C string reader sees it, checked against the typed lookup.
 RegistryLookup CheckedLookUp(std::string_view regText, std::string_view key)
 {
-    const RegistryLookup lookup = LookUpValue(regText, key, "Path");
+    RegistryLookup lookup = LookUpValue(regText, key, "Path");
     const std::optional<std::string> text = ReadStringValue(regText, key, "Path");
     FUZZ_CHECK(text.has_value() == (lookup.state == ValueState::Text));
     if (lookup.state != ValueState::Text)

@@ -491,7 +491,6 @@ bool RegistrySearch::Take(std::string_view lines)
                 readUpTo = lines.size();
             } else if (next.afterBlankLine) {
                 split.Skip(next.start);
-                offset += next.start;
             } else {
                 readUpTo = offset + next.start;
             }
