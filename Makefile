@@ -2,7 +2,6 @@
 # compiler) is a preset in CMakePresets.json; these targets pick one. Everything builds under
 # build/, or beside it in build-<preset>/.
 BUILD      := build
-BUILD_ASAN := build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # No "Entering directory" lines from the make that CMake's build runs.
@@ -35,6 +34,6 @@ test: build lint
 
 # Every build folder, except the demo prefix inside build/: its saves may hold the player's edits.
 clean:
-	rm -rf $(BUILD_ASAN) build-*
+	rm -rf build-*
 	[ ! -d $(BUILD) ] || find $(BUILD) -mindepth 1 -maxdepth 1 ! -name $(notdir $(DEMO_PREFIX)) \
 	    -exec rm -rf {} +
