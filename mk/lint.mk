@@ -12,11 +12,12 @@ LINT_NOISE  = '^clang-tidy-[0-9]+ |^[0-9]+ warnings? generated\.$$'
 lint: lint-format lint-tidy
 
 lint-format:
-	@$(LINT_FILES) | xargs -r -P $(JOBS) -n 8 clang-format --dry-run -Werror
+	$(LINT_FILES) | xargs -r -P $(JOBS) -n 8 clang-format --dry-run -Werror
 
 lint-tidy: deps
 	cmake --preset lint $(CMAKE_ARGS) > /dev/null
 	cmake --build --preset lint -j $(JOBS)
+	@echo "run-clang-tidy -p $(BUILD_LINT) -j $(JOBS): findings below, all output in $(BUILD_LINT)/clang-tidy.log"
 	@run-clang-tidy -quiet -p $(BUILD_LINT) -j $(JOBS) '^$(CURDIR)/(?!build)' \
 	    > $(BUILD_LINT)/clang-tidy.log 2>&1; status=$$?; \
 	    grep -vE $(LINT_NOISE) $(BUILD_LINT)/clang-tidy.log; exit $$status
