@@ -25,14 +25,14 @@ TempTree::~TempTree()
 
 fs::path TempTree::MakeFolder(std::string_view relative) const
 {
-    const fs::path folder = root_ / relative;
+    fs::path folder = root_ / relative;
     fs::create_directories(folder);
     return folder;
 }
 
 fs::path TempTree::WriteFile(std::string_view relative, std::string_view content) const
 {
-    const fs::path file = root_ / relative;
+    fs::path file = root_ / relative;
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
