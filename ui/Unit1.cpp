@@ -260,20 +260,20 @@ void TForm1::NewList()
 
 void TForm1::BusyoEd()
 {
-    if (const auto index = SelectedRecord(ListView1, savedata::BusyoRec::Count))
-        Form2->Edit(Image, *index, [this, index] {
-            BusyoList();
-            KeepCurrentRecord(ListView1, *index);
-        });
+    const auto index = SelectedRecord(ListView1, savedata::BusyoRec::Count);
+    if (index && Form2->Edit(Image, *index)) {
+        BusyoList();
+        KeepCurrentRecord(ListView1, *index);
+    }
 }
 
 void TForm1::KyotenEd()
 {
-    if (const auto index = SelectedRecord(ListView2, savedata::KyotenRec::Count))
-        Form3->Edit(Image, *index, [this, index] {
-            KyotenList();
-            KeepCurrentRecord(ListView2, *index);
-        });
+    const auto index = SelectedRecord(ListView2, savedata::KyotenRec::Count);
+    if (index && Form3->Edit(Image, *index)) {
+        KyotenList();
+        KeepCurrentRecord(ListView2, *index);
+    }
 }
 
 void TForm1::AppEnd()
