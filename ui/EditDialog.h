@@ -1,10 +1,9 @@
 #pragma once
 // What Form2 and Form3 share: one record of the image, shown in spin fields and written on OK.
 
-#include "FieldLabels.h"
-#include "Handler.h"
+#include "Controls.h"
 #include "TCSpinEdit.h"
-#include "WindowFrame.h"
+#include "Window.h"
 
 #include <SaveImage.h>
 

@@ -1,15 +1,13 @@
 #include "Unit1.h"
 
 #include "Application.h"
-#include "FieldLabels.h"
+#include "Controls.h"
 #include "FileDialog.h"
-#include "Handler.h"
 #include "MessageBox.h"
-#include "RosterView.h"
 #include "SaveFolder.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "WindowFrame.h"
+#include "Window.h"
 
 #include <Backup.h>
 #include <LoadProblem.h>
@@ -33,11 +31,6 @@
 #include <utility>
 
 namespace {
-
-QString Utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A held key repeats: it must not open a dialog and then press its OK.
 bool IsEnterKey(const QEvent *event)

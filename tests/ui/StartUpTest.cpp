@@ -7,8 +7,8 @@
 
 #include <Application.h>
 #include <FileDialog.h>
-#include <Fonts.h>
 #include <MessageBox.h>
+#include <Window.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
