@@ -276,12 +276,12 @@ void TForm1::AppEnd()
 
 void TForm1::BusyoList()
 {
-    FillRoster(ListView1, savedata::BusyoList(Image, SelectedFaction()));
+    FillRoster(ListView1, savedata::BusyoRows(Image, SelectedFaction()));
 }
 
 void TForm1::KyotenList()
 {
-    FillRoster(ListView2, savedata::KyotenList(Image, SelectedFaction()));
+    FillRoster(ListView2, savedata::KyotenRows(Image, SelectedFaction()));
 }
 
 savedata::FactionCode TForm1::SelectedFaction() const
