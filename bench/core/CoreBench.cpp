@@ -98,8 +98,8 @@ void LoadAndBothRosters(benchmark::State &state)
             state.SkipWithError("ReadBlocks failed");
             break;
         }
-        auto warlords = savedata::BusyoList(save.image, save.largest);
-        auto strongholds = savedata::KyotenList(save.image, save.largest);
+        auto warlords = savedata::BusyoRows(save.image, save.largest);
+        auto strongholds = savedata::KyotenRows(save.image, save.largest);
         benchmark::DoNotOptimize(warlords.data());
         benchmark::DoNotOptimize(strongholds.data());
     }
@@ -156,13 +156,13 @@ void SaveWithBackup(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    using savedata::BusyoList;
-    using savedata::KyotenList;
+    using savedata::BusyoRows;
+    using savedata::KyotenRows;
     benchmark::RegisterBenchmark("load", Load)->UseRealTime();
-    benchmark::RegisterBenchmark("busyo_list/largest", ListLargest<BusyoList>);
-    benchmark::RegisterBenchmark("kyoten_list/largest", ListLargest<KyotenList>);
-    benchmark::RegisterBenchmark("busyo_list/every_house", ListEveryHouse<BusyoList>);
-    benchmark::RegisterBenchmark("kyoten_list/every_house", ListEveryHouse<KyotenList>);
+    benchmark::RegisterBenchmark("busyo_list/largest", ListLargest<BusyoRows>);
+    benchmark::RegisterBenchmark("kyoten_list/largest", ListLargest<KyotenRows>);
+    benchmark::RegisterBenchmark("busyo_list/every_house", ListEveryHouse<BusyoRows>);
+    benchmark::RegisterBenchmark("kyoten_list/every_house", ListEveryHouse<KyotenRows>);
     benchmark::RegisterBenchmark("load_and_rosters/largest", LoadAndBothRosters)->UseRealTime();
     benchmark::RegisterBenchmark("apply/busyo", ApplyBusyo);
     benchmark::RegisterBenchmark("apply/kyoten", ApplyKyoten);
