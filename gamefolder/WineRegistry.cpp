@@ -143,14 +143,11 @@ DataForm ReadDataForm(std::string_view data)
         if (data.starts_with(tag))
             return {DataForm::String, tag.size(), isText};
     }
-    if (data.starts_with("hex:"))
-        return {DataForm::Hex, 4, false};
-    if (data.starts_with("hex(")) {
-        std::size_t end = 4;
+    std::size_t end = 4;
+    if (data.starts_with("hex(")) // hex(<type>):
         ReadHexNumber(std::string(data), end);
-        if (end > 4 && data.substr(end).starts_with("):"))
-            return {DataForm::Hex, end + 2, false};
-    }
+    if (data.starts_with("hex:") || (end > 4 && data.substr(end).starts_with("):")))
+        return {DataForm::Hex, data[3] == ':' ? 4 : end + 2, false};
     return {};
 }
 
@@ -158,6 +155,43 @@ enum class KeyMatch { Other, Target, Below };
 
 struct Lookup
 {
+    explicit Lookup(const WantedValue &wanted)
+        : parts(wanted.keyPath.split(u'\\', Qt::SkipEmptyParts)), value(wanted.valueName)
+    {
+        const QString lowered = parts.join(QStringLiteral("\\\\")).toLower();
+        const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
+        escapedLower = bytes.size() == lowered.size() ? bytes : QByteArray();
+    }
+
+    // Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
+    // key itself is mostly written just as the wineserver escapes it: the bytes then tell at
+    // once without decoding the line.
+    std::optional<KeyMatch> MatchBytes(std::string_view path) const
+    {
+        const auto size = static_cast<std::size_t>(escapedLower.size());
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
+        std::size_t i = 0;
+        while (i < path.size() && i < size && lower(path[i]) == escapedLower[i])
+            ++i;
+        if (size > 0 && i == path.size() && i == size)
+            return KeyMatch::Target;
+        if (i < path.size() && i < size && escapedLower[i] != '\\' && path[i] != '\\' &&
+            static_cast<unsigned char>(path[i]) < 0x80)
+            return KeyMatch::Other;
+        return std::nullopt;
+    }
+
+    KeyMatch MatchParts(const QStringList &keyParts) const
+    {
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i >= keyParts.size() || keyParts[i].compare(parts[i], Qt::CaseInsensitive) != 0)
+                return KeyMatch::Other;
+        }
+        return keyParts.size() == parts.size() ? KeyMatch::Target : KeyMatch::Below;
+    }
+
     QStringList parts;
     QByteArray escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
     QString value;
@@ -165,49 +199,6 @@ struct Lookup
     bool keyFound = false;
     std::optional<RegistryLookup> found;
 };
-
-Lookup MakeLookup(const WantedValue &wanted)
-{
-    Lookup lookup;
-    lookup.parts = wanted.keyPath.split(u'\\', Qt::SkipEmptyParts);
-    lookup.value = wanted.valueName;
-    const QString lowered = lookup.parts.join(QStringLiteral("\\\\")).toLower();
-    const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
-    lookup.escapedLower = bytes.size() == lowered.size() ? bytes : QByteArray();
-    return lookup;
-}
-
-// Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
-// key itself is mostly written just as the wineserver escapes it: the bytes then tell at once
-// without decoding the line.
-std::optional<KeyMatch> MatchBytes(std::string_view path, const Lookup &wanted)
-{
-    const QByteArray &pattern = wanted.escapedLower;
-    if (pattern.isEmpty())
-        return std::nullopt;
-    const std::size_t common = std::min<std::size_t>(path.size(), pattern.size());
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    std::size_t i = 0;
-    while (i < common && lower(path[i]) == pattern[i])
-        ++i;
-    if (i == path.size() && i == static_cast<std::size_t>(pattern.size()))
-        return KeyMatch::Target;
-    if (i < common && pattern[i] != '\\' && path[i] != '\\' &&
-        static_cast<unsigned char>(path[i]) < 0x80)
-        return KeyMatch::Other;
-    return std::nullopt;
-}
-
-KeyMatch MatchParts(const QStringList &parts, const Lookup &wanted)
-{
-    if (parts.size() < wanted.parts.size())
-        return KeyMatch::Other;
-    for (qsizetype i = 0; i < wanted.parts.size(); ++i) {
-        if (parts[i].compare(wanted.parts[i], Qt::CaseInsensitive) != 0)
-            return KeyMatch::Other;
-    }
-    return parts.size() == wanted.parts.size() ? KeyMatch::Target : KeyMatch::Below;
-}
 
 // Where the next line that starts with "[" begins, and whether a blank line (or nothing)
 // comes right before it: then no hex data can run on into it.
@@ -231,21 +222,28 @@ std::pair<std::size_t, bool> FindNextKeyLine(std::string_view text)
     }
 }
 
+// The line at pos as the loader reads it (a C string, without "\r"), and where the next begins.
+std::string_view ReadLine(std::string_view text, std::size_t &pos)
+{
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line.substr(0, line.find('\0'));
+}
+
 class Loader
 {
 public:
-    explicit Loader(std::span<const WantedValue> wanted)
-    {
-        for (const WantedValue &w : wanted)
-            lookups_.push_back(MakeLookup(w));
-    }
+    explicit Loader(std::span<const WantedValue> wanted) : lookups_(wanted.begin(), wanted.end()) {}
 
     void Run(std::string_view text)
     {
         std::size_t pos = 0;
+        headerSeen_ = ReadLine(text, pos) == RegistryHeader;
         std::size_t readUpTo = 0; // below it lines are read one by one
-        bool first = true;
-        while (pos < text.size()) {
+        while (headerSeen_ && pos < text.size()) {
             if (inKey_ && !inTarget_ && !hexGoesOn_ && pos >= readUpTo) {
                 const auto [next, afterBlank] = FindNextKeyLine(text.substr(pos));
                 if (next == npos)
@@ -255,21 +253,8 @@ public:
                 else
                     readUpTo = pos + next;
             }
-            const std::size_t newline = text.find('\n', pos);
-            const std::size_t end = newline == npos ? text.size() : newline;
-            std::string_view line = text.substr(pos, end - pos);
-            pos = end + 1;
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            line = line.substr(0, line.find('\0')); // the loader reads C strings
-            if (first) {
-                headerSeen_ = line == RegistryHeader;
-                first = false;
-                if (!headerSeen_)
-                    return;
-            } else if (!Take(line)) {
+            if (!Take(ReadLine(text, pos)))
                 return;
-            }
         }
     }
 
@@ -277,13 +262,10 @@ public:
     {
         std::vector<RegistryLookup> results;
         for (const Lookup &lookup : lookups_) {
-            RegistryLookup result;
-            if (headerSeen_) {
-                result = lookup.found.value_or(RegistryLookup{
-                    lookup.keyFound ? ValueState::NoValue : ValueState::NoKey, {}, {}});
-                result.arch = arch_;
-            }
-            results.push_back(result);
+            const ValueState missing = lookup.keyFound ? ValueState::NoValue : ValueState::NoKey;
+            results.push_back(headerSeen_ ? lookup.found.value_or(RegistryLookup{missing, {}, {}})
+                                          : RegistryLookup{});
+            results.back().arch = headerSeen_ ? arch_ : RegistryArch::Unknown;
         }
         return results;
     }
@@ -297,13 +279,11 @@ private:
             return true;
         }
         line = line.substr(SkipBlanks(line));
-        if (line.empty())
-            return true;
-        if (line.front() == '[')
+        if (line.starts_with('['))
             TakeKeyLine(line.substr(1));
-        else if ((line.front() == '@' || line.front() == '"') && inKey_)
+        else if ((line.starts_with('@') || line.starts_with('"')) && inKey_)
             TakeValueLine(line);
-        else if (line.front() == '#' && !inKey_)
+        else if (line.starts_with('#') && !inKey_)
             return ApplyGlobalOption(line);
         return true;
     }
@@ -319,7 +299,7 @@ private:
         std::optional<QString> decoded; // only when the bytes alone cannot tell
         const auto text = [&]() -> const QString & {
             if (!decoded)
-                decoded = *Unescape(afterBracket, ']');
+                decoded = Unescape(afterBracket, ']');
             return *decoded;
         };
         // The wineserver refuses a path that starts with a separator.
@@ -328,13 +308,10 @@ private:
             return;
         std::optional<QStringList> parts;
         for (Lookup &lookup : lookups_) {
-            if (const auto match = MatchBytes(path, lookup)) {
-                lookup.current = *match;
-            } else {
-                if (!parts)
-                    parts = text().split(u'\\', Qt::SkipEmptyParts);
-                lookup.current = MatchParts(*parts, lookup);
-            }
+            const auto match = lookup.MatchBytes(path);
+            if (!match && !parts)
+                parts = text().split(u'\\', Qt::SkipEmptyParts);
+            lookup.current = match ? *match : lookup.MatchParts(*parts);
             lookup.keyFound = lookup.keyFound || lookup.current != KeyMatch::Other;
             inTarget_ = inTarget_ || lookup.current == KeyMatch::Target;
         }
@@ -366,11 +343,12 @@ private:
     {
         const QString name = line.front() == '@' ? QString() : *Unescape(line.substr(1), '"');
         RegistryLookup value{ValueState::NotText, {}, {}};
-        if (form.kind == DataForm::String && form.isText) {
-            if (auto text = Unescape(data.substr(form.start), '"')) {
-                value.state = ValueState::Text;
-                value.text = WellFormed(text->left(text->indexOf(QChar(u'\0'))));
-            }
+        const auto text = form.kind == DataForm::String && form.isText
+                              ? Unescape(data.substr(form.start), '"')
+                              : std::nullopt;
+        if (text) {
+            value.state = ValueState::Text;
+            value.text = WellFormed(text->left(text->indexOf(QChar(u'\0'))));
         }
         for (Lookup &lookup : lookups_) {
             if (lookup.current == KeyMatch::Target &&
