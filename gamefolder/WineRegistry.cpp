@@ -169,15 +169,16 @@ struct Lookup
     std::optional<KeyMatch> MatchBytes(std::string_view path) const
     {
         const auto size = static_cast<std::size_t>(escapedLower.size());
+        const std::size_t common = std::min(path.size(), size);
         const auto lower = [](char c) {
             return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
         };
         std::size_t i = 0;
-        while (i < path.size() && i < size && lower(path[i]) == escapedLower[i])
+        while (i < common && lower(path[i]) == escapedLower[i])
             ++i;
         if (size > 0 && i == path.size() && i == size)
             return KeyMatch::Target;
-        if (i < path.size() && i < size && escapedLower[i] != '\\' && path[i] != '\\' &&
+        if (i < common && escapedLower[i] != '\\' && path[i] != '\\' &&
             static_cast<unsigned char>(path[i]) < 0x80)
             return KeyMatch::Other;
         return std::nullopt;
