@@ -1,10 +1,13 @@
-# The commands a newcomer types. Everything builds under build/.
-BUILD      ?= build
-BUILD_ASAN ?= build-asan
+# The commands a newcomer types. What each build folder is (build type, sanitizers, options,
+# compiler) is a preset in CMakePresets.json; these targets pick one. Everything builds under
+# build/, or beside it in build-<preset>/.
+BUILD      := build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# No "Entering directory" lines from the make that CMake's build runs.
+MAKEFLAGS  += --no-print-directory
 
-.PHONY: all deps configure build test test-fast clean
+.PHONY: all deps configure build test clean
 
 all: build
 
@@ -12,27 +15,25 @@ deps:
 	@tools/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake --preset default $(CMAKE_ARGS)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build --preset default -j $(JOBS)
 
-# Sanitizer reports end the run; LeakSanitizer ignores only the third-party leaks listed here.
-SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
-                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-                LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0
+# The lint first, then every test through CTest, then the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a few seconds.
+test: build lint
+	ctest --preset default -j $(JOBS)
+	cmake --preset asan $(CMAKE_ARGS)
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+	$(MAKE) fuzz-smoke
 
-# Every test through CTest, then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzzer for a few seconds.
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DZOMAR_SANITIZE=address,undefined $(CMAKE_ARGS)
-	$(SANITIZER_ENV) cmake --build $(BUILD_ASAN) -j $(JOBS)
-	$(SANITIZER_ENV) ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz-smoke
-
-# Further targets (run, demo, bench, fuzz, package, ...) live beside their parts.
+# Further targets (run, demo, lint, bench, fuzz, package, ...) live beside their parts.
 -include mk/*.mk
 
+# Every build folder, except the demo prefix inside build/: its saves may hold the player's edits.
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-*
+	rm -rf build-*
+	[ ! -d $(BUILD) ] || find $(BUILD) -mindepth 1 -maxdepth 1 ! -name $(notdir $(DEMO_PREFIX)) \
+	    -exec rm -rf {} +

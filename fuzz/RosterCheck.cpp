@@ -38,7 +38,7 @@ std::string Scaled(std::uint8_t value, int unit)
 
 std::size_t CheckWarlordRows(const SaveImage &image, const WorkAreas &model, int code)
 {
-    const auto rows = savedata::BusyoList(image, static_cast<savedata::FactionCode>(code));
+    const auto rows = savedata::BusyoRows(image, static_cast<savedata::FactionCode>(code));
     long previous = -1;
     for (const auto &row : rows) {
         FUZZ_CHECK(row.size() == 6);
@@ -59,7 +59,7 @@ std::size_t CheckWarlordRows(const SaveImage &image, const WorkAreas &model, int
 
 std::size_t CheckStrongholdRows(const SaveImage &image, const WorkAreas &model, int code)
 {
-    const auto rows = savedata::KyotenList(image, static_cast<savedata::FactionCode>(code));
+    const auto rows = savedata::KyotenRows(image, static_cast<savedata::FactionCode>(code));
     long previous = -1;
     for (const auto &row : rows) {
         FUZZ_CHECK(row.size() == 9);

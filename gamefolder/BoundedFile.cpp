@@ -2,8 +2,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,33 +13,23 @@ std::optional<QByteArray> ReadBoundedFile(const QString &path, qint64 maxSize)
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     struct stat info
     {};
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxSize) {
-        bytes.emplace(static_cast<qsizetype>(info.st_size) + 1, '\0');
-        qsizetype used = 0;
-        while (bytes) {
-            if (used > maxSize) {
-                bytes.reset(); // it grew past the limit while being read
-                break;
-            }
-            if (used == bytes->size())
-                bytes->resize(std::min<qint64>(used * 2, maxSize + 1));
-            const ssize_t got =
-                ::read(fd, bytes->data() + used, static_cast<std::size_t>(bytes->size() - used));
-            if (got == 0)
-                break;
-            if (got < 0 && errno != EINTR)
-                bytes.reset();
-            used += got > 0 ? got : 0;
-        }
-        if (bytes)
-            bytes->truncate(used);
+    QFile file;
+    if (fd < 0 ||
+        !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
     }
-    ::close(fd);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxSize)
+        return std::nullopt;
+    // One byte past the size tells whether it grew while being read; then on to the limit.
+    QByteArray bytes = file.read(info.st_size + 1);
+    if (bytes.size() > info.st_size)
+        bytes += file.read(maxSize + 1 - bytes.size());
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxSize)
+        return std::nullopt;
     return bytes;
 }
 

@@ -7,9 +7,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
+#include <set>
 
 namespace gamefolder {
 
@@ -70,12 +70,11 @@ SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns)
         bool forced;
     };
     std::vector<Found> found;
-    QSet<QString> seen;
+    std::set<QString> seen;
     for (const Candidate &candidate : candidates) {
         const QString canonical = QFileInfo(candidate.prefix).canonicalFilePath();
-        if (canonical.isEmpty() || seen.contains(canonical))
+        if (canonical.isEmpty() || !seen.insert(canonical).second)
             continue;
-        seen.insert(canonical);
         if (const auto folder = SaveFolderIn(candidate.prefix)) {
             found.push_back(
                 {*folder, NewestSave(*folder, patterns), candidate.source == Source::WinePrefix});
@@ -85,12 +84,10 @@ SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns)
         return a.forced != b.forced ? a.forced : a.newest > b.newest;
     });
     SaveFolders result;
-    QSet<QString> shown; // two prefixes may reach one folder through a drive such as Z:
+    std::set<QString> shown; // two prefixes may reach one folder through a drive such as Z:
     for (const Found &folder : found) {
-        if (!shown.contains(QFileInfo(folder.folder).canonicalFilePath())) {
-            shown.insert(QFileInfo(folder.folder).canonicalFilePath());
+        if (shown.insert(QFileInfo(folder.folder).canonicalFilePath()).second)
             result.found << folder.folder;
-        }
     }
     result.start = result.found.value(0);
     return result;

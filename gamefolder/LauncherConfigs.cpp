@@ -11,66 +11,47 @@ namespace gamefolder {
 
 namespace {
 
-// One token of Valve's key-value text: a string (quoted with \-escapes, or bare), a brace, or
-// nothing at the end. Comments (//) and conditions ([$WIN32]) are skipped.
-class VdfTokens
+// The token of Valve's key-value text at pos: a string (quoted with \-escapes, or bare) or,
+// with `brace` set, "{" or "}"; nullopt at the end. Comments (//) and conditions ([$WIN32]) are
+// skipped.
+std::optional<QByteArray> NextVdfToken(const QByteArray &text, qsizetype &pos, bool &brace)
 {
-public:
-    explicit VdfTokens(const QByteArray &text) : text_(text) {}
-
-    std::optional<QByteArray> Next(char &brace)
-    {
-        brace = '\0';
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/')
-                SkipPast('\n');
-            else if (c == '[')
-                SkipPast(']');
-            else if (QChar::isSpace(static_cast<unsigned char>(c)))
-                ++pos_;
-            else if (c == '{' || c == '}')
-                return brace = text_[pos_++], QByteArray();
-            else
-                return c == '"' ? Quoted() : Bare();
-        }
+    const auto skipPast = [&](char end) {
+        const qsizetype at = text.indexOf(end, pos);
+        pos = at < 0 ? text.size() : at + 1;
+    };
+    const auto isSpace = [&] { return QChar::isSpace(static_cast<unsigned char>(text[pos])); };
+    while (pos < text.size()) {
+        if (QByteArrayView(text).sliced(pos).startsWith("//"))
+            skipPast('\n');
+        else if (text[pos] == '[')
+            skipPast(']');
+        else if (isSpace())
+            ++pos;
+        else
+            break;
+    }
+    if (pos >= text.size())
         return std::nullopt;
-    }
-
-private:
-    void SkipPast(char end)
-    {
-        const qsizetype at = text_.indexOf(end, pos_);
-        pos_ = at < 0 ? text_.size() : at + 1;
-    }
-
-    QByteArray Quoted()
-    {
-        QByteArray out;
-        for (++pos_; pos_ < text_.size() && text_[pos_] != '"'; ++pos_) {
-            if (text_[pos_] == '\\' && pos_ + 1 < text_.size()) {
-                const char escaped = text_[++pos_];
-                out += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
-            } else {
-                out += text_[pos_];
-            }
+    brace = text[pos] == '{' || text[pos] == '}';
+    if (brace)
+        return text.mid(pos++, 1);
+    QByteArray out;
+    const bool quoted = text[pos] == '"';
+    for (pos += quoted ? 1 : 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (quoted ? c == '"' : isSpace() || c == '{' || c == '}' || c == '"')
+            break;
+        if (quoted && c == '\\' && pos + 1 < text.size()) {
+            const char escaped = text[++pos];
+            out += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+        } else {
+            out += c;
         }
-        ++pos_;
-        return out;
     }
-
-    QByteArray Bare()
-    {
-        const qsizetype start = pos_;
-        while (pos_ < text_.size() && !QChar::isSpace(static_cast<unsigned char>(text_[pos_])) &&
-               text_[pos_] != '{' && text_[pos_] != '}' && text_[pos_] != '"')
-            ++pos_;
-        return text_.mid(start, pos_ - start);
-    }
-
-    const QByteArray &text_;
-    qsizetype pos_ = 0;
-};
+    pos += quoted ? 1 : 0;
+    return out;
+}
 
 bool IsNumber(const QByteArray &text)
 {
@@ -84,15 +65,15 @@ bool IsNumber(const QByteArray &text)
 QStringList SteamLibraryPaths(const QByteArray &vdf)
 {
     QStringList paths;
-    VdfTokens tokens(vdf);
     std::optional<QByteArray> key;
     QList<QByteArray> sections; // the names of the open sections, outermost first
-    char brace = '\0';
-    while (const auto token = tokens.Next(brace)) {
-        if (brace == '{') {
+    qsizetype pos = 0;
+    bool brace = false;
+    while (const auto token = NextVdfToken(vdf, pos, brace)) {
+        if (brace && *token == "{") {
             sections << key.value_or(QByteArray());
             key.reset();
-        } else if (brace == '}') {
+        } else if (brace) {
             if (!sections.isEmpty())
                 sections.removeLast();
             key.reset();

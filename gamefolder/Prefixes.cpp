@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <set>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -74,9 +76,9 @@ private:
         return Absolute(path.startsWith(u"~/") && !home_.isEmpty() ? home_ + path.mid(1) : path);
     }
 
-    static QByteArray Read(const QString &file)
+    static QByteArray Read(const QString &file) // an empty name opens nothing
     {
-        return file.isEmpty() ? QByteArray() : ReadBoundedFile(file).value_or(QByteArray());
+        return ReadBoundedFile(file).value_or(QByteArray());
     }
 
     void Add(Source source, const QString &prefix)
@@ -103,12 +105,11 @@ private:
             for (const QString &library : SteamLibraryPaths(Read(list)))
                 libraries << Expand(library);
         }
-        QStringList seen;
+        std::set<QString> seen;
         for (const QString &library : libraries) {
             const QString canonical = QFileInfo(library).canonicalFilePath();
-            if (library.isEmpty() || canonical.isEmpty() || seen.contains(canonical))
+            if (canonical.isEmpty() || !seen.insert(canonical).second)
                 continue;
-            seen << canonical;
             for (const QString &game : Entries(library + "/steamapps/compatdata", QDir::Dirs))
                 Add(Source::Steam, game + "/pfx");
         }

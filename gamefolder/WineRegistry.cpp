@@ -2,7 +2,10 @@
 
 #include <QStringList>
 
+#include <cctype>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace gamefolder {
 
@@ -24,68 +27,66 @@ std::size_t SkipBlanks(std::string_view text, std::size_t pos = 0)
     return pos;
 }
 
-bool IsHexDigit(char c)
+// Where the escaped text up to `end` ends, past it: no escape reads past a backslash or the
+// (ASCII, non-digit) end, so `end` is escaped exactly when an odd run of backslashes precedes it.
+std::optional<std::size_t> FindUnescapedEnd(std::string_view text, char end)
 {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
-
-unsigned HexValue(char c)
-{
-    return static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    for (std::size_t from = 0;;) {
+        const std::size_t at = text.find(end, from);
+        if (at == npos)
+            return std::nullopt;
+        std::size_t run = 0;
+        while (run < at && text[at - run - 1] == '\\')
+            ++run;
+        if (run % 2 == 0)
+            return at + 1;
+        from = at + 1;
+    }
 }
 
 // The escape after a backslash at text[pos]; returns where the text goes on. \x takes up to
 // four hex digits, octal up to three; any other character stands for itself.
-std::size_t ReadEscape(std::string_view text, std::size_t pos, QString &out)
+qsizetype ReadEscape(QStringView text, qsizetype pos, QString &out)
 {
-    static constexpr std::string_view Letters = "abefnrtv";
+    static constexpr QStringView Letters = u"abefnrtv";
     static constexpr char16_t Controls[] = {u'\a', u'\b', u'\x1b', u'\f',
                                             u'\n', u'\r', u'\t',   u'\v'};
-    const char kind = text[pos];
-    if (const std::size_t letter = Letters.find(kind); letter != npos) {
+    static constexpr QStringView Digits = u"0123456789abcdefABCDEF";
+    const QChar kind = text[pos];
+    if (const qsizetype letter = Letters.indexOf(kind); letter >= 0) {
         out += QChar(Controls[letter]);
         return pos + 1;
     }
-    const bool hex = kind == 'x';
-    const bool octal = kind >= '0' && kind <= '7';
-    if (!hex && !octal) {
-        if (static_cast<unsigned char>(kind) < 0x80)
-            out += QChar(kind);
-        return static_cast<unsigned char>(kind) < 0x80 ? pos + 1 : pos; // raw UTF-8 follows
+    const bool hex = kind == u'x';
+    if (!hex && !Digits.first(8).contains(kind)) {
+        out += kind;
+        return pos + 1;
     }
-    pos += hex ? 1 : 0;
-    const auto isDigit = [hex](char c) { return hex ? IsHexDigit(c) : c >= '0' && c <= '7'; };
-    const int maxDigits = hex ? 4 : 3;
-    unsigned unit = 0;
-    int digits = 0;
-    for (; digits < maxDigits && pos < text.size() && isDigit(text[pos]); ++digits, ++pos)
-        unit = unit * (hex ? 16 : 8) + HexValue(text[pos]);
-    out += digits == 0 ? QChar(u'x') : QChar(static_cast<char16_t>(unit));
-    return pos;
+    const QStringView digits = Digits.first(hex ? Digits.size() : 8);
+    const qsizetype start = pos + (hex ? 1 : 0);
+    qsizetype end = start;
+    while (end < text.size() && end - start < (hex ? 4 : 3) && digits.contains(text[end]))
+        ++end;
+    const auto unit = text.sliced(start, end - start).toUShort(nullptr, hex ? 16 : 8);
+    out += end == start ? QChar(u'x') : QChar(unit);
+    return end;
 }
 
-// Escaped text up to the first unescaped `end`; nullopt when the text stops first.
+// Escaped text up to the first unescaped `end`; nullopt when the text stops first. Raw bytes
+// are UTF-8, so hand-edited files read right.
 std::optional<QString> Unescape(std::string_view text, char end)
 {
-    QString out;
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] != end) {
-        const auto c = static_cast<unsigned char>(text[pos]);
-        if (c >= 0x80) { // raw bytes are UTF-8, so hand-edited files read right
-            std::size_t run = pos;
-            while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x80)
-                ++run;
-            out += QString::fromUtf8(text.data() + pos, static_cast<qsizetype>(run - pos));
-            pos = run;
-        } else if (c != '\\') {
-            out += QChar(c);
-            ++pos;
-        } else if (++pos < text.size()) {
-            pos = ReadEscape(text, pos, out);
-        }
-    }
-    if (pos >= text.size())
+    const auto used = FindUnescapedEnd(text, end);
+    if (!used)
         return std::nullopt;
+    const QString raw = QString::fromUtf8(text.data(), static_cast<qsizetype>(*used - 1));
+    QString out;
+    for (qsizetype pos = 0; pos < raw.size(); ++pos) {
+        if (raw[pos] == u'\\')
+            pos = ReadEscape(raw, pos + 1, out) - 1;
+        else
+            out += raw[pos];
+    }
     return out;
 }
 
@@ -103,40 +104,28 @@ QString WellFormed(QString text)
     return text;
 }
 
-// Where the escaped text up to `end` ends, without decoding it: no escape reads past a backslash or
-// the (ASCII, non-digit) end, so `end` is escaped exactly when an odd run of backslashes precedes
-// it.
-std::optional<std::size_t> FindUnescapedEnd(std::string_view text, char end)
+// strtoul(…, 16) as the loader calls it; `text` is a copy that ends like a C string.
+unsigned long ReadHexNumber(const std::string &text, std::size_t &pos)
 {
-    for (std::size_t from = 0;;) {
-        const std::size_t at = text.find(end, from);
-        if (at == npos)
-            return std::nullopt;
-        std::size_t run = 0;
-        while (run < at && text[at - run - 1] == '\\')
-            ++run;
-        if (run % 2 == 0)
-            return at + 1;
-        from = at + 1;
-    }
+    char *end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str() + pos, &end, 16);
+    pos = static_cast<std::size_t>(end - text.c_str());
+    return value;
 }
 
-// What strtoul(text + pos, &end, 16) reads, saturated above a byte; end stays at pos when
-// there is no number.
-std::pair<std::size_t, unsigned> ReadHexNumber(std::string_view text, std::size_t pos)
+// Whether a line of hex data ("01,02,ff,\") goes on to the next line, as the loader reads
+// it. `data` starts at the first number.
+bool HexDataContinues(const std::string &data)
 {
-    std::size_t p = SkipBlanks(text, pos);
-    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
-        ++p;
-    if (p + 2 < text.size() && text[p] == '0' && (text[p + 1] | 0x20) == 'x' &&
-        IsHexDigit(text[p + 2]))
-        p += 2;
-    if (p >= text.size() || !IsHexDigit(text[p]))
-        return {pos, 0};
-    unsigned value = 0;
-    for (; p < text.size() && IsHexDigit(text[p]); ++p)
-        value = value > 0xff ? value : value * 16 + HexValue(text[p]);
-    return {p, value};
+    std::size_t pos = 0;
+    while (pos < data.size() && std::isxdigit(static_cast<unsigned char>(data[pos]))) {
+        if (ReadHexNumber(data, pos) > 0xff)
+            return false;
+        pos = SkipBlanks(data, pos);
+        pos = SkipBlanks(data, pos < data.size() && data[pos] == ',' ? pos + 1 : pos);
+    }
+    pos = SkipBlanks(data, pos);
+    return pos < data.size() && data[pos] == '\\';
 }
 
 struct DataForm
@@ -154,13 +143,11 @@ DataForm ReadDataForm(std::string_view data)
         if (data.starts_with(tag))
             return {DataForm::String, tag.size(), isText};
     }
-    if (data.starts_with("hex:"))
-        return {DataForm::Hex, 4, false};
-    if (data.starts_with("hex(")) {
-        const std::size_t end = ReadHexNumber(data, 4).first;
-        if (end > 4 && data.substr(end).starts_with("):"))
-            return {DataForm::Hex, end + 2, false};
-    }
+    std::size_t end = 4;
+    if (data.starts_with("hex(")) // hex(<type>):
+        ReadHexNumber(std::string(data), end);
+    if (data.starts_with("hex:") || (end > 4 && data.substr(end).starts_with("):")))
+        return {DataForm::Hex, data[3] == ':' ? 4 : end + 2, false};
     return {};
 }
 
@@ -168,6 +155,44 @@ enum class KeyMatch { Other, Target, Below };
 
 struct Lookup
 {
+    explicit Lookup(const WantedValue &wanted)
+        : parts(wanted.keyPath.split(u'\\', Qt::SkipEmptyParts)), value(wanted.valueName)
+    {
+        const QString lowered = parts.join(QStringLiteral("\\\\")).toLower();
+        const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
+        escapedLower = bytes.size() == lowered.size() ? bytes : QByteArray();
+    }
+
+    // Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
+    // key itself is mostly written just as the wineserver escapes it: the bytes then tell at
+    // once without decoding the line.
+    std::optional<KeyMatch> MatchBytes(std::string_view path) const
+    {
+        const auto size = static_cast<std::size_t>(escapedLower.size());
+        const std::size_t common = std::min(path.size(), size);
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
+        std::size_t i = 0;
+        while (i < common && lower(path[i]) == escapedLower[i])
+            ++i;
+        if (size > 0 && i == path.size() && i == size)
+            return KeyMatch::Target;
+        if (i < common && escapedLower[i] != '\\' && path[i] != '\\' &&
+            static_cast<unsigned char>(path[i]) < 0x80)
+            return KeyMatch::Other;
+        return std::nullopt;
+    }
+
+    KeyMatch MatchParts(const QStringList &keyParts) const
+    {
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i >= keyParts.size() || keyParts[i].compare(parts[i], Qt::CaseInsensitive) != 0)
+                return KeyMatch::Other;
+        }
+        return keyParts.size() == parts.size() ? KeyMatch::Target : KeyMatch::Below;
+    }
+
     QStringList parts;
     QByteArray escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
     QString value;
@@ -175,49 +200,6 @@ struct Lookup
     bool keyFound = false;
     std::optional<RegistryLookup> found;
 };
-
-Lookup MakeLookup(const WantedValue &wanted)
-{
-    Lookup lookup;
-    lookup.parts = wanted.keyPath.split(u'\\', Qt::SkipEmptyParts);
-    lookup.value = wanted.valueName;
-    const QString lowered = lookup.parts.join(QStringLiteral("\\\\")).toLower();
-    const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
-    lookup.escapedLower = bytes.size() == lowered.size() ? bytes : QByteArray();
-    return lookup;
-}
-
-// Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
-// key itself is mostly written just as the wineserver escapes it: the bytes then tell at once
-// without decoding the line.
-std::optional<KeyMatch> MatchBytes(std::string_view path, const Lookup &wanted)
-{
-    const QByteArray &pattern = wanted.escapedLower;
-    if (pattern.isEmpty())
-        return std::nullopt;
-    const std::size_t common = std::min<std::size_t>(path.size(), pattern.size());
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    std::size_t i = 0;
-    while (i < common && lower(path[i]) == pattern[i])
-        ++i;
-    if (i == path.size() && i == static_cast<std::size_t>(pattern.size()))
-        return KeyMatch::Target;
-    if (i < common && pattern[i] != '\\' && path[i] != '\\' &&
-        static_cast<unsigned char>(path[i]) < 0x80)
-        return KeyMatch::Other;
-    return std::nullopt;
-}
-
-KeyMatch MatchParts(const QStringList &parts, const Lookup &wanted)
-{
-    if (parts.size() < wanted.parts.size())
-        return KeyMatch::Other;
-    for (qsizetype i = 0; i < wanted.parts.size(); ++i) {
-        if (parts[i].compare(wanted.parts[i], Qt::CaseInsensitive) != 0)
-            return KeyMatch::Other;
-    }
-    return parts.size() == wanted.parts.size() ? KeyMatch::Target : KeyMatch::Below;
-}
 
 // Where the next line that starts with "[" begins, and whether a blank line (or nothing)
 // comes right before it: then no hex data can run on into it.
@@ -241,21 +223,28 @@ std::pair<std::size_t, bool> FindNextKeyLine(std::string_view text)
     }
 }
 
+// The line at pos as the loader reads it (a C string, without "\r"), and where the next begins.
+std::string_view ReadLine(std::string_view text, std::size_t &pos)
+{
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line.substr(0, line.find('\0'));
+}
+
 class Loader
 {
 public:
-    explicit Loader(std::span<const WantedValue> wanted)
-    {
-        for (const WantedValue &w : wanted)
-            lookups_.push_back(MakeLookup(w));
-    }
+    explicit Loader(std::span<const WantedValue> wanted) : lookups_(wanted.begin(), wanted.end()) {}
 
     void Run(std::string_view text)
     {
         std::size_t pos = 0;
+        headerSeen_ = ReadLine(text, pos) == RegistryHeader;
         std::size_t readUpTo = 0; // below it lines are read one by one
-        bool first = true;
-        while (pos < text.size()) {
+        while (headerSeen_ && pos < text.size()) {
             if (inKey_ && !inTarget_ && !hexGoesOn_ && pos >= readUpTo) {
                 const auto [next, afterBlank] = FindNextKeyLine(text.substr(pos));
                 if (next == npos)
@@ -265,21 +254,8 @@ public:
                 else
                     readUpTo = pos + next;
             }
-            const std::size_t newline = text.find('\n', pos);
-            const std::size_t end = newline == npos ? text.size() : newline;
-            std::string_view line = text.substr(pos, end - pos);
-            pos = end + 1;
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            line = line.substr(0, line.find('\0')); // the loader reads C strings
-            if (first) {
-                headerSeen_ = line == RegistryHeader;
-                first = false;
-                if (!headerSeen_)
-                    return;
-            } else if (!Take(line)) {
+            if (!Take(ReadLine(text, pos)))
                 return;
-            }
         }
     }
 
@@ -287,13 +263,10 @@ public:
     {
         std::vector<RegistryLookup> results;
         for (const Lookup &lookup : lookups_) {
-            RegistryLookup result;
-            if (headerSeen_) {
-                result = lookup.found.value_or(RegistryLookup{
-                    lookup.keyFound ? ValueState::NoValue : ValueState::NoKey, {}, {}});
-                result.arch = arch_;
-            }
-            results.push_back(result);
+            const ValueState missing = lookup.keyFound ? ValueState::NoValue : ValueState::NoKey;
+            results.push_back(headerSeen_ ? lookup.found.value_or(RegistryLookup{missing, {}, {}})
+                                          : RegistryLookup{});
+            results.back().arch = headerSeen_ ? arch_ : RegistryArch::Unknown;
         }
         return results;
     }
@@ -303,17 +276,15 @@ private:
     bool Take(std::string_view line)
     {
         if (hexGoesOn_) {
-            hexGoesOn_ = HexDataContinues(line.substr(SkipBlanks(line)));
+            hexGoesOn_ = HexDataContinues(std::string(line.substr(SkipBlanks(line))));
             return true;
         }
         line = line.substr(SkipBlanks(line));
-        if (line.empty())
-            return true;
-        if (line.front() == '[')
+        if (line.starts_with('['))
             TakeKeyLine(line.substr(1));
-        else if ((line.front() == '@' || line.front() == '"') && inKey_)
+        else if ((line.starts_with('@') || line.starts_with('"')) && inKey_)
             TakeValueLine(line);
-        else if (line.front() == '#' && !inKey_)
+        else if (line.starts_with('#') && !inKey_)
             return ApplyGlobalOption(line);
         return true;
     }
@@ -329,7 +300,7 @@ private:
         std::optional<QString> decoded; // only when the bytes alone cannot tell
         const auto text = [&]() -> const QString & {
             if (!decoded)
-                decoded = *Unescape(afterBracket, ']');
+                decoded = Unescape(afterBracket, ']');
             return *decoded;
         };
         // The wineserver refuses a path that starts with a separator.
@@ -338,13 +309,10 @@ private:
             return;
         std::optional<QStringList> parts;
         for (Lookup &lookup : lookups_) {
-            if (const auto match = MatchBytes(path, lookup)) {
-                lookup.current = *match;
-            } else {
-                if (!parts)
-                    parts = text().split(u'\\', Qt::SkipEmptyParts);
-                lookup.current = MatchParts(*parts, lookup);
-            }
+            const auto match = lookup.MatchBytes(path);
+            if (!match && !parts)
+                parts = text().split(u'\\', Qt::SkipEmptyParts);
+            lookup.current = match ? *match : lookup.MatchParts(*parts);
             lookup.keyFound = lookup.keyFound || lookup.current != KeyMatch::Other;
             inTarget_ = inTarget_ || lookup.current == KeyMatch::Target;
         }
@@ -366,7 +334,7 @@ private:
         const std::string_view data = line.substr(SkipBlanks(line, pos + 1));
         const DataForm form = ReadDataForm(data);
         if (form.kind == DataForm::Hex)
-            hexGoesOn_ = HexDataContinues(data.substr(form.start));
+            hexGoesOn_ = HexDataContinues(std::string(data.substr(form.start)));
         if (inTarget_)
             TakeTargetValue(line, data, form);
     }
@@ -376,11 +344,12 @@ private:
     {
         const QString name = line.front() == '@' ? QString() : *Unescape(line.substr(1), '"');
         RegistryLookup value{ValueState::NotText, {}, {}};
-        if (form.kind == DataForm::String && form.isText) {
-            if (auto text = Unescape(data.substr(form.start), '"')) {
-                value.state = ValueState::Text;
-                value.text = WellFormed(text->left(text->indexOf(QChar(u'\0'))));
-            }
+        const auto text = form.kind == DataForm::String && form.isText
+                              ? Unescape(data.substr(form.start), '"')
+                              : std::nullopt;
+        if (text) {
+            value.state = ValueState::Text;
+            value.text = WellFormed(text->left(text->indexOf(QChar(u'\0'))));
         }
         for (Lookup &lookup : lookups_) {
             if (lookup.current == KeyMatch::Target &&
@@ -412,22 +381,6 @@ private:
 };
 
 } // namespace
-
-bool HexDataContinues(std::string_view data)
-{
-    std::size_t pos = 0;
-    while (pos < data.size() && IsHexDigit(data[pos])) {
-        const auto [end, value] = ReadHexNumber(data, pos);
-        if (value > 0xff)
-            return false;
-        pos = SkipBlanks(data, end);
-        if (pos < data.size() && data[pos] == ',')
-            ++pos;
-        pos = SkipBlanks(data, pos);
-    }
-    pos = SkipBlanks(data, pos);
-    return pos < data.size() && data[pos] == '\\';
-}
 
 std::vector<RegistryLookup> LookUpValues(std::string_view regText,
                                          std::span<const WantedValue> wanted)

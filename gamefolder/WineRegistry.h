@@ -39,8 +39,4 @@ std::vector<RegistryLookup> LookUpValues(std::string_view regText,
 RegistryLookup LookUpValue(std::string_view regText, const QString &keyPath,
                            const QString &valueName);
 
-// Whether a line of hex data ("01,02,ff,\") goes on to the next line, as the loader reads
-// it. `data` starts at the first number.
-bool HexDataContinues(std::string_view data);
-
 } // namespace gamefolder

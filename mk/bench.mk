@@ -1,6 +1,8 @@
 # make bench: start-up, loading and roster rebuilds, measured in a Release build of their own
 # and printed as one table. Figures only: no target fails on a time.
-BENCH_BUILD ?= $(BUILD)-bench
+
+# The bench preset's folder.
+BENCH_BUILD := build-bench
 BENCH_OUT   ?= $(BENCH_BUILD)/results
 BENCH_RUNS  ?= 11
 BENCH_REPS  ?= 15
@@ -11,11 +13,8 @@ BENCH_PLATFORMS = offscreen $(if $(shell command -v Xvfb),xcb)
 
 # Release at -O2, the level a Debian package of the editor is built with.
 bench-build: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DZOMAR_WITH_UI=ON -DZOMAR_WITH_BENCH=ON \
-	    -DZOMAR_WITH_TESTS=OFF \
-	    $(CMAKE_ARGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	cmake --preset bench $(CMAKE_ARGS)
+	cmake --build --preset bench -j $(JOBS)
 
 bench: bench-build
 	@mkdir -p $(BENCH_OUT)/runtime && chmod 700 $(BENCH_OUT)/runtime

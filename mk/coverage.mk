@@ -1,7 +1,8 @@
 # Line and branch coverage of savedata/ by the core and property tests, with clang's
 # source-based coverage (llvm-cov). The report lands in $(BUILD_COV)/coverage/index.html;
 # the table of savedata/ is printed at the end.
-BUILD_COV    ?= build-coverage
+# The coverage preset's folder.
+BUILD_COV     = build-coverage
 LLVM_VERSION ?= 14
 COV_MAIN      = tests/savedata_tests
 COV_TESTS     = $(COV_MAIN) tests/property/property_tests
@@ -10,11 +11,8 @@ COV_OBJECTS   = $(BUILD_COV)/$(COV_MAIN) -object=$(BUILD_COV)/tests/property/pro
 .PHONY: coverage
 
 coverage: deps
-	cmake -S . -B $(BUILD_COV) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	    -DZOMAR_WITH_UI=OFF -DZOMAR_WITH_TESTS=ON \
-	    -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
-	    -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate"
-	cmake --build $(BUILD_COV) -j $(JOBS) --target savedata_tests property_tests
+	cmake --preset coverage $(CMAKE_ARGS)
+	cmake --build --preset coverage -j $(JOBS)
 	rm -rf $(BUILD_COV)/profiles && mkdir -p $(BUILD_COV)/profiles
 	for t in $(COV_TESTS); do \
 	    LLVM_PROFILE_FILE=$(CURDIR)/$(BUILD_COV)/profiles/%p.profraw $(BUILD_COV)/$$t || exit 1; \

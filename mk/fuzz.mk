@@ -5,7 +5,9 @@
 #   make fuzz-smoke              every seed and regression input, then a few seconds each
 # Any crash, leak, hang or sanitizer report fails the target and leaves the input in
 # $(BUILD_FUZZ)/<run>/<fuzzer>/artifacts/.
-BUILD_FUZZ   ?= build-fuzz
+
+# The fuzz preset's folder.
+BUILD_FUZZ   := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 FUZZERS       = fuzz_load fuzz_registry
@@ -13,13 +15,11 @@ FUZZERS       = fuzz_load fuzz_registry
 .PHONY: fuzz fuzz-smoke fuzz-build
 
 fuzz-build: deps
-	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DZOMAR_SANITIZE=address,undefined -DZOMAR_WITH_FUZZ=ON -DZOMAR_WITH_UI=OFF \
-	    -DZOMAR_WITH_TESTS=OFF -DZOMAR_FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS)
-	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	cmake --preset fuzz -DZOMAR_FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS)
+	cmake --build --preset fuzz -j $(JOBS)
 
 fuzz-smoke: fuzz-build
-	ctest --test-dir $(BUILD_FUZZ)/fuzz -L fuzz --output-on-failure -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
 
 # Every fuzzer runs even when an earlier one finds something; the target fails at the end.
 fuzz: fuzz-build

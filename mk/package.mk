@@ -1,7 +1,9 @@
 # make package: the Debian package, from a Release build of its own (tests off,
 # Debian's compiler and linker flags; see packaging/build-deb.sh), so the tree of
 # `make build` is left as it is. The .deb is copied into $(BUILD)/.
-BUILD_PACKAGE ?= $(BUILD)/package-release
+
+# The release preset's folder.
+BUILD_PACKAGE := $(BUILD)/package-release
 
 .PHONY: package
 

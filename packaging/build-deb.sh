@@ -17,13 +17,10 @@ jobs=${JOBS:-$(nproc)}
 
 flags() { (cd "$source_dir" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
 
-# CMAKE_CXX_FLAGS_RELEASE would add -O3 after Debian's -O2; keep only NDEBUG.
-"$cmake" -S "$source_dir" -B "$build_dir" "$@" \
-    -DCMAKE_BUILD_TYPE=Release \
+# The release preset holds the build type and options; Debian's flags come on top.
+"$cmake" -S "$source_dir" -B "$build_dir" --preset release "$@" \
     -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-    -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
-    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
-    -DZOMAR_WITH_TESTS=OFF -DZOMAR_WITH_BENCH=OFF -DZOMAR_WITH_FUZZ=OFF -DZOMAR_SANITIZE=
+    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
 "$cmake" --build "$build_dir" -j "$jobs"
 
 rm -f "$build_dir"/*.deb

@@ -35,7 +35,7 @@ RosterRow KyotenRow(std::size_t index, std::span<const std::uint8_t, KyotenRec::
 
 } // namespace
 
-std::vector<RosterRow> BusyoList(const SaveImage &image, FactionCode code)
+std::vector<RosterRow> BusyoRows(const SaveImage &image, FactionCode code)
 {
     std::vector<RosterRow> rows;
     for (std::size_t i = 0; i < BusyoRec::Count; ++i) {
@@ -46,7 +46,7 @@ std::vector<RosterRow> BusyoList(const SaveImage &image, FactionCode code)
     return rows;
 }
 
-std::vector<RosterRow> KyotenList(const SaveImage &image, FactionCode code)
+std::vector<RosterRow> KyotenRows(const SaveImage &image, FactionCode code)
 {
     std::vector<RosterRow> rows;
     // Slots 62..83 of Block B are not strongholds and are never listed.

@@ -42,7 +42,7 @@ inline constexpr std::array<RosterColumn, 9> KyotenColumns = {{
 }};
 
 // Rows in record order for the records whose faction byte equals code.
-std::vector<RosterRow> BusyoList(const SaveImage &image, FactionCode code);
-std::vector<RosterRow> KyotenList(const SaveImage &image, FactionCode code);
+std::vector<RosterRow> BusyoRows(const SaveImage &image, FactionCode code);
+std::vector<RosterRow> KyotenRows(const SaveImage &image, FactionCode code);
 
 } // namespace savedata

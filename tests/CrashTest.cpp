@@ -168,14 +168,15 @@ TEST_F(Crash, SavesBesideARewriterNeverReportAWrongSuccess)
             EXPECT_TRUE(whole(ReadFile(copy))) << copy;
         }
     }
-    EXPECT_EQ(fs::file_size(path), original.size());
-    // Once the rewriter has stopped, a save goes through and leaves exactly its bytes.
-    ASSERT_EQ(Save().outcome, SaveOutcome::Written);
-    EXPECT_EQ(ReadFile(path), ours);
-    EXPECT_GT(written, 0) << "the rewriter left no moment for a save";
     for (const auto &[why, count] : reasons)
         std::cout << count << " x " << why << "\n";
     std::cout << written << " of " << saves << " saves beside the rewriter succeeded\n";
+    EXPECT_EQ(fs::file_size(path), original.size());
+    // Once the rewriter has stopped, a save goes through and leaves exactly its bytes.
+    const SaveResult last = Save();
+    ASSERT_EQ(last.outcome, SaveOutcome::Written) << last.message << " " << last.reason;
+    EXPECT_EQ(ReadFile(path), ours);
+    EXPECT_GT(written, 0) << "the rewriter left no moment for a save";
 }
 
 } // namespace

@@ -76,7 +76,7 @@ protected:
     // The save stretched to size with a hole, loaded into other; empty when it did not load.
     fs::path LoadSparseCopy(SaveImage &other, const std::string &name, std::uintmax_t size) const
     {
-        const auto copy = dir.path() / name;
+        auto copy = dir.path() / name;
         fs::copy_file(path, copy);
         fs::resize_file(copy, size);
         if (!AllocWork(other) || !ReadBlocks(other, copy.string()))

@@ -1,13 +1,15 @@
 #include "Application.h"
 
-#include "Fonts.h"
+#include "Window.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 // The icons' resource lives in a static library; Q_INIT_RESOURCE cannot be used in a namespace.
@@ -17,6 +19,72 @@ static void InitIconResource()
 }
 
 namespace {
+
+const QString Program = QStringLiteral("zomar-editor");
+
+// Options QGuiApplication and QApplication take out of argv themselves.
+const QStringList QtOptionsWithValue = {
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+    QStringLiteral("display"),         QStringLiteral("geometry"),
+    QStringLiteral("title"),           QStringLiteral("name"),
+    QStringLiteral("visual"),          QStringLiteral("style"),
+    QStringLiteral("stylesheet"),      QStringLiteral("qmljsdebugger"),
+};
+const QStringList QtFlags = {
+    QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+    QStringLiteral("dograb"),  QStringLiteral("sync"),        QStringLiteral("testability"),
+};
+
+QString HelpText()
+{
+    return QStringLiteral("使い方: %1 [オプション] [セーブファイル]\n"
+                          "ZO･MAR のセーブファイルを編集します。セーブファイルを指定すると、"
+                          "起動時に「読込」と同じように読み込みます。\n"
+                          "\n"
+                          "  -h, --help       この説明を表示して終了します\n"
+                          "  -v, --version    バージョンを表示して終了します\n"
+                          "\n"
+                          "Qt のオプション（-platform, -style など）も使えます。\n")
+        .arg(Program);
+}
+
+void AddQtOptions(QCommandLineParser &parser)
+{
+    for (const QString &name : QtOptionsWithValue) {
+        QCommandLineOption option(name, QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const QString &name : QtFlags) {
+        QCommandLineOption option(name);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// The unknown option as it was typed, dashes and all.
+QString AsTyped(const QStringList &arguments, const QString &name)
+{
+    for (const QString &argument : arguments) {
+        QString bare = argument.section(QLatin1Char('='), 0, 0);
+        while (bare.startsWith(QLatin1Char('-')))
+            bare.remove(0, 1);
+        if (argument.startsWith(QLatin1Char('-')) && bare == name)
+            return argument.section(QLatin1Char('='), 0, 0);
+    }
+    return name;
+}
+
+CommandLine Refuse(const QString &why)
+{
+    return {CommandLine::Action::Refuse,
+            Program + QStringLiteral(": ") + why +
+                QStringLiteral("（%1 --help で使い方を表示します）\n").arg(Program),
+            {}};
+}
 
 void InstallQtJapanese(const QString &folder)
 {
@@ -40,6 +108,48 @@ QIcon EditorIcon(const QString &appId)
 }
 
 } // namespace
+
+CommandLine ReadCommandLine(const QStringList &arguments, const QString &version)
+{
+    QCommandLineParser parser;
+    // Qt's own options are words after one dash: "-platform offscreen".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption showVersion(
+        QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(showVersion);
+    AddQtOptions(parser);
+
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return Refuse(QStringLiteral("不明なオプションです: %1")
+                              .arg(AsTyped(arguments, unknown.first())));
+        return Refuse(parser.errorText());
+    }
+    if (parser.isSet(help))
+        return {CommandLine::Action::Print, HelpText(), {}};
+    if (parser.isSet(showVersion))
+        return {CommandLine::Action::Print,
+                Program + QLatin1Char(' ') + version + QLatin1Char('\n'),
+                {}};
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return Refuse(QStringLiteral("開けるセーブファイルは一つだけです"));
+    if (files.size() == 1 && files.first().isEmpty())
+        return Refuse(QStringLiteral("セーブファイルの名前が空です"));
+    return {CommandLine::Action::Run, {}, files.value(0)};
+}
+
+int ReportCommandLine(const CommandLine &line)
+{
+    const QByteArray text = line.output.toUtf8();
+    std::FILE *stream = line.action == CommandLine::Action::Refuse ? stderr : stdout;
+    (void)std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
+    (void)std::fflush(stream);
+    return line.exitStatus();
+}
 
 void SetUpApplication(const QString &translationsFolder)
 {

@@ -1,9 +1,8 @@
 #include "HistoryDialog.h"
 
-#include "Handler.h"
 #include "MessageBox.h"
 #include "UnfinishedSaves.h"
-#include "WindowFrame.h"
+#include "Window.h"
 
 #include <HistoryDiff.h>
 #include <Messages.h>
@@ -21,11 +20,6 @@
 #include <utility>
 
 namespace {
-
-QString Utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString LocalPath(const std::filesystem::path &path)
 {

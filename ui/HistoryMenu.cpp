@@ -1,9 +1,9 @@
 #include "HistoryMenu.h"
 
-#include "Handler.h"
 #include "HistoryDialog.h"
 #include "MessageBox.h"
 #include "UnfinishedSaves.h"
+#include "Window.h"
 
 #include <History.h>
 #include <Messages.h>
@@ -69,8 +69,7 @@ void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view re
         ShowMessage(MessageIcon::Error, refusal, why);
         return;
     }
-    const QString offer = QString::fromUtf8(savedata::msg::OfferHistory.data(),
-                                            qsizetype(savedata::msg::OfferHistory.size()));
+    const QString offer = Utf8(savedata::msg::OfferHistory);
     if (AskYesNo(refusal, why.isEmpty() ? offer : why + QLatin1Char('\n') + offer,
                  MessageIcon::Error))
         ShowHistory(parent, savePath, load);

@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "Window.h"
+
 #include <Messages.h>
 
 #include <QCoreApplication>
@@ -20,11 +22,6 @@ QuestionHook &Question()
 {
     static QuestionHook hook;
     return hook;
-}
-
-QString Utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Qt's own words, Japanese once its translations are installed; a desktop theme would put

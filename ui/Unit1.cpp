@@ -1,16 +1,15 @@
 #include "Unit1.h"
 
 #include "Application.h"
-#include "FieldLabels.h"
+#include "Controls.h"
 #include "FileDialog.h"
-#include "Handler.h"
 #include "HistoryMenu.h"
 #include "MessageBox.h"
-#include "RosterView.h"
+#include "SaveFolder.h"
 #include "UnfinishedSaves.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "WindowFrame.h"
+#include "Window.h"
 
 #include <Backup.h>
 #include <LoadProblem.h>
@@ -32,11 +31,6 @@
 #include <utility>
 
 namespace {
-
-QString Utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A held key repeats: it must not open a dialog and then press its OK.
 bool IsEnterKey(const QEvent *event)
@@ -264,20 +258,20 @@ void TForm1::NewList()
 
 void TForm1::BusyoEd()
 {
-    if (const auto index = SelectedRecord(ListView1, savedata::BusyoRec::Count))
-        Form2->Edit(Image, *index, [this, index] {
-            BusyoList();
-            KeepCurrentRecord(ListView1, *index);
-        });
+    const auto index = SelectedRecord(ListView1, savedata::BusyoRec::Count);
+    if (index && Form2->Edit(Image, *index)) {
+        BusyoList();
+        KeepCurrentRecord(ListView1, *index);
+    }
 }
 
 void TForm1::KyotenEd()
 {
-    if (const auto index = SelectedRecord(ListView2, savedata::KyotenRec::Count))
-        Form3->Edit(Image, *index, [this, index] {
-            KyotenList();
-            KeepCurrentRecord(ListView2, *index);
-        });
+    const auto index = SelectedRecord(ListView2, savedata::KyotenRec::Count);
+    if (index && Form3->Edit(Image, *index)) {
+        KyotenList();
+        KeepCurrentRecord(ListView2, *index);
+    }
 }
 
 void TForm1::AppEnd()
@@ -287,12 +281,12 @@ void TForm1::AppEnd()
 
 void TForm1::BusyoList()
 {
-    FillRoster(ListView1, savedata::BusyoList(Image, SelectedFaction()));
+    FillRoster(ListView1, savedata::BusyoRows(Image, SelectedFaction()));
 }
 
 void TForm1::KyotenList()
 {
-    FillRoster(ListView2, savedata::KyotenList(Image, SelectedFaction()));
+    FillRoster(ListView2, savedata::KyotenRows(Image, SelectedFaction()));
 }
 
 savedata::FactionCode TForm1::SelectedFaction() const

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "Application.h"
 #include "Unit1.h"
 
 #include <QApplication>

@@ -54,7 +54,7 @@ private:
 void Load(benchmark::State &state)
 {
     auto &save = LoadedSave::Get();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const auto result = savedata::ReadBlocks(save.image, save.path);
         if (!result) {
             state.SkipWithError("ReadBlocks failed");
@@ -69,7 +69,7 @@ void ListLargest(benchmark::State &state)
 {
     auto &save = LoadedSave::Get();
     std::size_t rows = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto list = List(save.image, save.largest);
         rows = list.size();
         benchmark::DoNotOptimize(list.data());
@@ -81,7 +81,7 @@ template <auto List>
 void ListEveryHouse(benchmark::State &state)
 {
     auto &save = LoadedSave::Get();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (std::size_t code = 1; code <= savedata::FactionNames.size(); ++code) {
             auto list = List(save.image, static_cast<FactionCode>(code));
             benchmark::DoNotOptimize(list.data());
@@ -93,13 +93,13 @@ void ListEveryHouse(benchmark::State &state)
 void LoadAndBothRosters(benchmark::State &state)
 {
     auto &save = LoadedSave::Get();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (!savedata::ReadBlocks(save.image, save.path)) {
             state.SkipWithError("ReadBlocks failed");
             break;
         }
-        auto warlords = savedata::BusyoList(save.image, save.largest);
-        auto strongholds = savedata::KyotenList(save.image, save.largest);
+        auto warlords = savedata::BusyoRows(save.image, save.largest);
+        auto strongholds = savedata::KyotenRows(save.image, save.largest);
         benchmark::DoNotOptimize(warlords.data());
         benchmark::DoNotOptimize(strongholds.data());
     }
@@ -109,7 +109,7 @@ void ApplyBusyo(benchmark::State &state)
 {
     auto &save = LoadedSave::Get();
     int value = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         value = (value + 1) & 0xFF;
         savedata::ApplyBusyoFields(save.image, SomeWarlord, {value, 60, 60, 60});
         benchmark::ClobberMemory();
@@ -120,7 +120,7 @@ void ApplyKyoten(benchmark::State &state)
 {
     auto &save = LoadedSave::Get();
     int value = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         value = (value + 1) & 0xFF;
         savedata::ApplyKyotenFields(save.image, SomeStronghold, {value, 60, 60, 60, 80, 13, 80});
         benchmark::ClobberMemory();
@@ -131,7 +131,7 @@ void ApplyKyoten(benchmark::State &state)
 void Save(benchmark::State &state)
 {
     auto &save = LoadedSave::Get();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (!savedata::WriteBlocks(save.image, save.path)) {
             state.SkipWithError("WriteBlocks failed");
             break;
@@ -144,7 +144,7 @@ void SaveWithBackup(benchmark::State &state)
 {
     auto &save = LoadedSave::Get();
     const savedata::BackupPolicy backup{save.backups, 20};
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (!savedata::WriteBlocks(save.image, save.path, savedata::PosixFiles(), &backup)) {
             state.SkipWithError("WriteBlocks with a backup failed");
             break;
@@ -156,13 +156,13 @@ void SaveWithBackup(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    using savedata::BusyoList;
-    using savedata::KyotenList;
+    using savedata::BusyoRows;
+    using savedata::KyotenRows;
     benchmark::RegisterBenchmark("load", Load)->UseRealTime();
-    benchmark::RegisterBenchmark("busyo_list/largest", ListLargest<BusyoList>);
-    benchmark::RegisterBenchmark("kyoten_list/largest", ListLargest<KyotenList>);
-    benchmark::RegisterBenchmark("busyo_list/every_house", ListEveryHouse<BusyoList>);
-    benchmark::RegisterBenchmark("kyoten_list/every_house", ListEveryHouse<KyotenList>);
+    benchmark::RegisterBenchmark("busyo_list/largest", ListLargest<BusyoRows>);
+    benchmark::RegisterBenchmark("kyoten_list/largest", ListLargest<KyotenRows>);
+    benchmark::RegisterBenchmark("busyo_list/every_house", ListEveryHouse<BusyoRows>);
+    benchmark::RegisterBenchmark("kyoten_list/every_house", ListEveryHouse<KyotenRows>);
     benchmark::RegisterBenchmark("load_and_rosters/largest", LoadAndBothRosters)->UseRealTime();
     benchmark::RegisterBenchmark("apply/busyo", ApplyBusyo);
     benchmark::RegisterBenchmark("apply/kyoten", ApplyKyoten);

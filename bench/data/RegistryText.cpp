@@ -140,8 +140,9 @@ std::string KeyHeader(const std::vector<std::u16string> &path, std::int64_t unix
     for (const std::u16string &part : path)
         joined += (joined.empty() ? "" : "\\\\") + EscapeKeyName(part);
     constexpr std::int64_t SecondsFrom1601To1970 = 11644473600;
-    const auto filetime = static_cast<unsigned long long>(
-        (unixSeconds + SecondsFrom1601To1970) * 10'000'000 + subSecond % 10'000'000);
+    const std::int64_t ticks =
+        (unixSeconds + SecondsFrom1601To1970) * 10'000'000 + subSecond % 10'000'000;
+    const auto filetime = static_cast<unsigned long long>(ticks);
     char time[32];
     std::snprintf(time, sizeof time, "%llx", filetime);
     return "[" + joined + "] " + std::to_string(unixSeconds) + "\n#time=" + time + "\n";

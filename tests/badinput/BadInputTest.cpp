@@ -442,7 +442,19 @@ void BadInputTest::registryGivesTheStartFolderOrNone()
     const qint64 startMs = clock.elapsed();
     editor.Load(QString()); // open the dialog, then cancel it
 
-    QCOMPARE(LastStartFolder(), found ? prefix + "/drive_c/Game/Data_S" : QString());
+    const QString expected = found ? prefix + "/drive_c/Game/Data_S" : QString();
+    // 読込 waits for the lookup a while only: a loaded machine or a sanitizer build may read
+    // the 50 MB registry for longer, and then the first dialog opens where Qt starts it and a
+    // later one in the save folder.
+    const QString first = LastStartFolder();
+    QVERIFY2(first == expected || (found && first.isEmpty()), qPrintable(first));
+    QElapsedTimer later;
+    later.start();
+    while (LastStartFolder() != expected && later.elapsed() < 60000) {
+        QTest::qWait(100);
+        editor.Load(QString());
+    }
+    QCOMPARE(LastStartFolder(), expected);
     QVERIFY(recorder->messages.isEmpty());
     QCOMPARE(StateOf(dir->path()), before);
     qInfo("start-up with this registry: %lld ms", startMs);

@@ -5,7 +5,7 @@
 #include "gamefolder/BoundedFile.h"
 
 #include "CaseName.h"
-#include "TempTree.h"
+#include "TempFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -50,7 +50,7 @@ QString Q(const fs::path &path)
 
 // A scratch root holding a home and, anywhere below the root, prefixes as wineboot leaves
 // them with the game in C:\Program Files\ZOMAR.
-class FakeHome : public TempTree
+class FakeHome : public testing_support::TempFolder
 {
 public:
     // The save folder as the lookup shows it. `saveAge` sets how old save.001 is.
@@ -59,25 +59,25 @@ public:
     {
         MakeFolder(prefix + "/drive_c/Program Files/ZOMAR/Data_S");
         Link(prefix + "/dosdevices/c:", "../drive_c");
-        WriteFile(prefix + "/system.reg", registry);
+        WriteText(prefix + "/system.reg", registry);
         const fs::path save =
-            WriteFile(prefix + "/drive_c/Program Files/ZOMAR/Data_S/save.001", "x");
+            WriteText(prefix + "/drive_c/Program Files/ZOMAR/Data_S/save.001", "x");
         fs::last_write_time(save,
                             fs::file_time_type::clock::now() - std::chrono::hours(1) - saveAge);
-        return Q(Root() / prefix / "drive_c/Program Files/ZOMAR/Data_S");
+        return Q(path() / prefix / "drive_c/Program Files/ZOMAR/Data_S");
     }
 
     // A text with "@" standing for the root.
-    void Write(const std::string &file, std::string text) const
+    void WriteNamingRoot(const std::string &file, std::string text) const
     {
         for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
-            text.replace(at, 1, Root().string());
-        WriteFile(file, text);
+            text.replace(at, 1, path().string());
+        WriteText(file, text);
     }
 
     Environment Env(const std::string &winePrefix = {}) const
     {
-        return {winePrefix.empty() ? QString() : Q(Root() / winePrefix), Q(Root() / "home"),
+        return {winePrefix.empty() ? QString() : Q(path() / winePrefix), Q(path() / "home"),
                 dataHome, configHome};
     }
 
@@ -99,7 +99,7 @@ TEST_P(SaveFolderInTest, FindsTheSavesOnlyWhenTheRegistryNamesThem)
 {
     FakeHome home;
     const QString saves = home.MakePrefix("prefix", {}, GetParam().registry);
-    EXPECT_EQ(SaveFolderIn(Q(home.Root() / "prefix")),
+    EXPECT_EQ(SaveFolderIn(Q(home.path() / "prefix")),
               GetParam().found ? std::optional(saves) : std::nullopt);
 }
 
@@ -140,17 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SaveFolderInFoldersTest, NeedsDataSFolderDriveLinkAndRegistry)
 {
     FakeHome home;
-    const QString prefix = Q(home.Root() / "prefix");
+    const QString prefix = Q(home.path() / "prefix");
     home.MakePrefix("prefix");
-    fs::remove_all(home.Root() / "prefix/drive_c/Program Files/ZOMAR/Data_S");
-    home.WriteFile("prefix/drive_c/Program Files/ZOMAR/data_s", "not a folder");
+    fs::remove_all(home.path() / "prefix/drive_c/Program Files/ZOMAR/Data_S");
+    home.WriteText("prefix/drive_c/Program Files/ZOMAR/data_s", "not a folder");
     EXPECT_EQ(SaveFolderIn(prefix), std::nullopt);
     home.MakePrefix("other");
-    fs::remove(home.Root() / "other/dosdevices/c:");
-    EXPECT_EQ(SaveFolderIn(Q(home.Root() / "other")), std::nullopt);
+    fs::remove(home.path() / "other/dosdevices/c:");
+    EXPECT_EQ(SaveFolderIn(Q(home.path() / "other")), std::nullopt);
     home.MakePrefix("third");
-    fs::remove(home.Root() / "third/system.reg");
-    EXPECT_EQ(SaveFolderIn(Q(home.Root() / "third")), std::nullopt);
+    fs::remove(home.path() / "third/system.reg");
+    EXPECT_EQ(SaveFolderIn(Q(home.path() / "third")), std::nullopt);
 }
 
 // One fake home per place a manager keeps its prefixes.
@@ -172,11 +172,11 @@ TEST_P(ManagerTest, FindsTheGameInTheManagersPrefix)
     const ManagerCase &c = GetParam();
     FakeHome home;
     home.MakeFolder("home");
-    home.dataHome = *c.dataHome ? Q(home.Root() / c.dataHome) : QString();
-    home.configHome = *c.configHome ? Q(home.Root() / c.configHome) : QString();
+    home.dataHome = *c.dataHome ? Q(home.path() / c.dataHome) : QString();
+    home.configHome = *c.configHome ? Q(home.path() / c.configHome) : QString();
     const QString saves = home.MakePrefix(c.prefix);
     if (!c.configFile.empty())
-        home.Write(c.configFile, c.config);
+        home.WriteNamingRoot(c.configFile, c.config);
     const auto found = FindSaveFolders(home.Env(), {QStringLiteral("save.00?")});
     EXPECT_EQ(found.start, saves);
     EXPECT_EQ(found.found, QStringList{saves});
@@ -271,13 +271,13 @@ TEST(WinnerTest, NewestSaveThenRowThenName)
               (QStringList{bottleA, bottleB, steam, wine}));
     // An older save in Steam, a tie with ~/.wine: the earlier row.
     fs::last_write_time(
-        home.Root() / "home/.wine/drive_c/Program Files/ZOMAR/Data_S/save.001",
+        home.path() / "home/.wine/drive_c/Program Files/ZOMAR/Data_S/save.001",
         fs::last_write_time(
-            home.Root() /
+            home.path() /
             "home/.local/share/bottles/bottles/a/drive_c/Program Files/ZOMAR/Data_S/save.001"));
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).start, wine);
     // Only files the dialog lists count.
-    home.WriteFile("home/.local/share/Steam/steamapps/compatdata/9/pfx/drive_c/Program "
+    home.WriteText("home/.local/share/Steam/steamapps/compatdata/9/pfx/drive_c/Program "
                    "Files/ZOMAR/Data_S/notes.txt",
                    "x");
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).start, wine);
@@ -299,16 +299,16 @@ TEST(WinnerTest, OnePrefixReachedSeveralWaysCountsOnce)
 {
     FakeHome home;
     const QString steam = home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/9/pfx");
-    home.Link("home/.steam/steam", home.Root() / "home/.local/share/Steam");
+    home.Link("home/.steam/steam", home.path() / "home/.local/share/Steam");
     home.Link("home/.steam/root", "steam");
-    home.Write("home/.local/share/Steam/steamapps/libraryfolders.vdf",
-               "\"libraryfolders\" { \"0\" { \"path\" \"@/home/.steam/steam\" } "
-               "\"1\" { \"path\" \"@/home/.local/share/Steam/\" } }");
+    home.WriteNamingRoot("home/.local/share/Steam/steamapps/libraryfolders.vdf",
+                         "\"libraryfolders\" { \"0\" { \"path\" \"@/home/.steam/steam\" } "
+                         "\"1\" { \"path\" \"@/home/.local/share/Steam/\" } }");
     // A prefix whose Z: drive reaches the same save folder.
     home.MakeFolder("home/.wine/dosdevices");
     home.Link("home/.wine/dosdevices/z:", "/");
-    home.WriteFile("home/.wine/system.reg",
-                   Registry("win64", GameKeyLine + "\"Path\"=\"Z:" + home.Root().string() +
+    home.WriteText("home/.wine/system.reg",
+                   Registry("win64", GameKeyLine + "\"Path\"=\"Z:" + home.path().string() +
                                          "/home/.local/share/Steam/steamapps/compatdata/9/pfx/"
                                          "drive_c/Program Files/ZOMAR\"\n"));
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{steam});
@@ -330,15 +330,15 @@ TEST(HostileHomeTest, BrokenConfigsAreSkipped)
 {
     FakeHome home;
     const QString bottle = home.MakePrefix("home/.local/share/bottles/bottles/ok");
-    home.WriteFile("home/.local/share/lutris/games/bad.yml", "game: [prefix: {\n\t- :");
-    home.WriteFile("home/.local/share/lutris/games/deep.yml", std::string(100000, '['));
-    home.WriteFile("home/.local/share/lutris/games/list.yml", "game:\n  - prefix: /x\n");
-    home.WriteFile("home/.config/heroic/GamesConfig/bad.json", "{\"a\": {\"winePrefix\": ");
-    home.WriteFile("home/.config/heroic/GamesConfig/odd.json", "[1, {\"winePrefix\": 3}]");
-    home.WriteFile("home/.local/share/Steam/steamapps/libraryfolders.vdf", "\"a\" { { } } \"\\");
-    const fs::path huge = home.WriteFile("home/.config/heroic/GamesConfig/huge.json", "{");
+    home.WriteText("home/.local/share/lutris/games/bad.yml", "game: [prefix: {\n\t- :");
+    home.WriteText("home/.local/share/lutris/games/deep.yml", std::string(100000, '['));
+    home.WriteText("home/.local/share/lutris/games/list.yml", "game:\n  - prefix: /x\n");
+    home.WriteText("home/.config/heroic/GamesConfig/bad.json", "{\"a\": {\"winePrefix\": ");
+    home.WriteText("home/.config/heroic/GamesConfig/odd.json", "[1, {\"winePrefix\": 3}]");
+    home.WriteText("home/.local/share/Steam/steamapps/libraryfolders.vdf", "\"a\" { { } } \"\\");
+    const fs::path huge = home.WriteText("home/.config/heroic/GamesConfig/huge.json", "{");
     fs::resize_file(huge, gamefolder::MaxFileSize + 1); // sparse
-    ASSERT_EQ(::mkfifo((home.Root() / "home/.local/share/lutris/games/fifo.yml").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((home.path() / "home/.local/share/lutris/games/fifo.yml").c_str(), 0600), 0);
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{bottle});
 }
 
@@ -351,7 +351,7 @@ TEST(HostileHomeTest, LinkLoopsAndFifosDoNotHang)
     home.Link("home/.local/share/bottles/bottles/y", "x");
     home.Link("home/.steam/steam", "../.steam/steam");
     home.MakeFolder("home/.wine");
-    ASSERT_EQ(::mkfifo((home.Root() / "home/.wine/system.reg").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((home.path() / "home/.wine/system.reg").c_str(), 0600), 0);
     auto lookup =
         std::async(std::launch::async, [&] { return FindSaveFolders(home.Env(), Saves); });
     ASSERT_EQ(lookup.wait_for(std::chrono::seconds(20)), std::future_status::ready);
@@ -362,7 +362,7 @@ TEST(HostileHomeTest, OversizedRegistryIsSkipped)
 {
     FakeHome home;
     home.MakePrefix("home/.wine");
-    fs::resize_file(home.Root() / "home/.wine/system.reg", gamefolder::MaxFileSize + 1);
+    fs::resize_file(home.path() / "home/.wine/system.reg", gamefolder::MaxFileSize + 1);
     EXPECT_TRUE(FindSaveFolders(home.Env(), Saves).found.isEmpty());
 }
 
@@ -381,12 +381,12 @@ TEST(HostileHomeTest, ThousandsOfFoldersAreCapped)
 
 TEST(BoundedFileTest, ReadsRegularFilesUpToTheLimit)
 {
-    const TempTree tree;
-    const QString file = Q(tree.WriteFile("system.reg", "0123456789"));
+    const testing_support::TempFolder tree;
+    const QString file = Q(tree.WriteText("system.reg", "0123456789"));
     EXPECT_EQ(gamefolder::ReadBoundedFile(file, 10), QByteArray("0123456789"));
     EXPECT_EQ(gamefolder::ReadBoundedFile(file, 9), std::nullopt);
-    EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.WriteFile("empty.reg", "")), 10), QByteArray());
-    EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.Root() / "missing.reg")), std::nullopt);
+    EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.WriteText("empty.reg", "")), 10), QByteArray());
+    EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.path() / "missing.reg")), std::nullopt);
     EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.MakeFolder("folder.reg"))), std::nullopt);
     // /proc files report a size of 0 and then give more.
     EXPECT_EQ(gamefolder::ReadBoundedFile(QStringLiteral("/proc/self/maps"), 10), std::nullopt);

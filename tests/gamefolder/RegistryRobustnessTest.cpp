@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -99,11 +99,12 @@ TEST(RegistryRobustnessTest, HugeInputsAreReadInLinearTime)
 {
     for (const HugeInput &input : HugeInputs()) {
         const std::string text = input.make();
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, not wall time: a loaded machine must not fail the test.
+        const std::clock_t start = std::clock();
         const auto result = LookUpValue(text, "Software\\G", "Path");
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         // Generous enough for sanitizer builds; quadratic work would take hours.
-        EXPECT_LT(elapsed, std::chrono::seconds(20)) << input.name;
+        EXPECT_LT(seconds, 20.0) << input.name;
         EXPECT_NE(result.state, ValueState::BadFile) << input.name;
     }
 }

@@ -3,7 +3,7 @@
 #include "gamefolder/WindowsPath.h"
 
 #include "CaseName.h"
-#include "TempTree.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +33,18 @@ protected:
             tree_.MakeFolder("prefix/drive_c/Games/"s + spelling);
         }
         tree_.MakeFolder("prefix/drive_c/Ärger/ゲーム");
-        tree_.WriteFile("prefix/drive_c/Games/notes.txt", "x");
+        tree_.WriteText("prefix/drive_c/Games/notes.txt", "x");
         tree_.MakeFolder("prefix/outside");
         tree_.Link("prefix/dosdevices/c:", "../drive_c");
     }
 
-    TempTree tree_;
+    testing_support::TempFolder tree_;
 };
 
 TEST_P(MapWindowsPathTest, ResolvesLikeWine)
 {
     const PathCase &c = GetParam();
-    const auto prefix = tree_.Root() / "prefix";
+    const auto prefix = tree_.path() / "prefix";
     const auto mapped = MapWindowsPath(QString::fromStdString(prefix.string()),
                                        QString::fromStdString(c.windowsPath));
     if (c.expected) {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-using gamefolder::HexDataContinues;
 using gamefolder::LookUpValue;
 using gamefolder::RegistryArch;
 using gamefolder::ValueState;
@@ -298,9 +297,13 @@ struct HexCase
 class HexDataContinuesTest : public testing::TestWithParam<HexCase>
 {};
 
+// The data goes on exactly when it swallows the value line after it.
 TEST_P(HexDataContinuesTest, AsTheLoaderReadsIt)
 {
-    EXPECT_EQ(HexDataContinues(GetParam().data), GetParam().continues);
+    const std::string file =
+        Registry("[Software\\\\Game]\n\"Bin\"=hex:" + GetParam().data + "\n\"Path\"=\"x\"\n");
+    EXPECT_EQ(LookUpValue(file, "Software\\Game", "Path").state,
+              GetParam().continues ? ValueState::NoValue : ValueState::Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

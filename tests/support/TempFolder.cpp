@@ -25,8 +25,28 @@ TempFolder::~TempFolder()
 std::filesystem::path TempFolder::Write(const std::string &name, const Bytes &bytes) const
 {
     auto file = File(name);
+    std::filesystem::create_directories(file.parent_path());
     WriteFile(file, bytes);
     return file;
+}
+
+std::filesystem::path TempFolder::WriteText(const std::string &name, std::string_view text) const
+{
+    return Write(name, Bytes(text.begin(), text.end()));
+}
+
+std::filesystem::path TempFolder::MakeFolder(const std::string &name) const
+{
+    auto folder = File(name);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void TempFolder::Link(const std::string &name, const std::filesystem::path &target) const
+{
+    const auto link = File(name);
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(target, link);
 }
 
 void WriteFile(const std::filesystem::path &path, const Bytes &bytes)

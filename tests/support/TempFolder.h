@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -21,8 +22,14 @@ public:
 
     const std::filesystem::path &path() const { return path_; }
     std::filesystem::path File(const std::string &name) const { return path_ / name; }
-    // Writes a new file (or replaces one) in the folder and returns its path.
+    // Writes a new file (or replaces one) at a path relative to the folder, making the folders
+    // above it, and returns its path.
     std::filesystem::path Write(const std::string &name, const Bytes &bytes) const;
+    std::filesystem::path WriteText(const std::string &name, std::string_view text) const;
+    // The folder and those above it, relative to the folder.
+    std::filesystem::path MakeFolder(const std::string &name) const;
+    // A symbolic link at a relative path, making the folders above it.
+    void Link(const std::string &name, const std::filesystem::path &target) const;
 
 private:
     std::filesystem::path path_;

@@ -1,6 +1,6 @@
 // The command line, read before any window: what runs, what prints, what is refused.
 
-#include <CommandLine.h>
+#include <Application.h>
 
 #include <QTest>
 

@@ -218,6 +218,8 @@ void EditDialogTest::warlordActions()
     ByteMap expected;
     if (written.isEmpty()) {
         QCOMPARE(Rows(editor->warlords()), rowsBefore);
+        // Nothing written, nothing rebuilt: the row opened stays selected.
+        QCOMPARE(editor->warlords()->selectedItems().size(), 1);
     } else {
         const QStringList row = {"0",
                                  "髙山一郎",
@@ -296,6 +298,8 @@ void EditDialogTest::strongholdActions()
     ByteMap expected;
     if (written.isEmpty()) {
         QCOMPARE(Rows(editor->strongholds()), rowsBefore);
+        // Nothing written, nothing rebuilt: the row opened stays selected.
+        QCOMPARE(editor->strongholds()->selectedItems().size(), 1);
     } else {
         const QStringList row = {
             "0",

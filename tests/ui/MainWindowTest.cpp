@@ -5,7 +5,7 @@
 #include "UiDriver.h"
 
 #include <FileDialog.h>
-#include <Handler.h>
+#include <Window.h>
 
 #include <QComboBox>
 #include <QDir>

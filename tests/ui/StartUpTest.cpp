@@ -7,9 +7,9 @@
 
 #include <Application.h>
 #include <FileDialog.h>
-#include <Fonts.h>
 #include <MessageBox.h>
 #include <SaveFolder.h>
+#include <Window.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,14 +1,18 @@
-#include "WindowFrame.h"
+#include "Window.h"
 
-#include "Fonts.h"
+#include "MessageBox.h"
 
 #include <QDialog>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
 
+#include <exception>
+
 namespace {
+
+const QString WindowFamily = QStringLiteral("ＭＳ ゴシック");
 
 void FixFrame(QWidget *window, Qt::WindowFlags flags)
 {
@@ -22,6 +26,24 @@ void FixFrame(QWidget *window, Qt::WindowFlags flags)
 }
 
 } // namespace
+
+void InstallFontSubstitutes()
+{
+    // IPAGothic keeps the half-/full-width grid (6 and 12 px) the layout is drawn on.
+    const QStringList substitutes = {QStringLiteral("IPAGothic"),
+                                     QStringLiteral("Noto Sans CJK JP")};
+    QFont::insertSubstitutions(WindowFamily, substitutes);
+    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), substitutes);
+}
+
+QFont WindowFont()
+{
+    static const bool substituted = (InstallFontSubstitutes(), true);
+    (void)substituted;
+    QFont font(WindowFamily);
+    font.setPixelSize(12);
+    return font;
+}
 
 void FixMainWindowFrame(QWidget *window)
 {
@@ -43,8 +65,13 @@ void CenterOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
-void ShowName(QLabel *label, std::string_view utf8Name)
+void RunHandler(const std::function<void()> &handler)
 {
-    label->setText(QString::fromUtf8(utf8Name.data(), static_cast<qsizetype>(utf8Name.size())));
-    label->resize(label->sizeHint().width(), label->height());
+    try {
+        handler();
+    } catch (const std::exception &error) {
+        ShowMessage(MessageIcon::Error, Utf8(error.what()));
+    } catch (...) {
+        ShowMessage(MessageIcon::Error, QStringLiteral("Unknown exception"));
+    }
 }

@@ -1,15 +1,20 @@
 #pragma once
-// ListView1 and ListView2: report-style rosters whose hidden first column holds the record
-// index.
+// The controls on the windows: the rosters, the name labels, and what the fields tell a
+// screen reader and the mouse pointer.
 
 #include <Roster.h>
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
+class QLabel;
 class QTreeWidget;
+class QWidget;
 
+// ListView1 and ListView2: report-style rosters whose hidden first column holds the record
+// index.
 void SetupRoster(QTreeWidget *list, std::span<const savedata::RosterColumn> columns);
 // Replaces every row; no row is selected afterwards.
 void FillRoster(QTreeWidget *list, const std::vector<savedata::RosterRow> &rows);
@@ -20,3 +25,11 @@ void SelectCurrentRow(QTreeWidget *list);
 void KeepCurrentRecord(QTreeWidget *list, std::size_t index);
 // The record index of the selected row, if a row is selected.
 std::optional<std::size_t> SelectedRecord(const QTreeWidget *list, std::size_t recordCount);
+
+// A name label grows to its text, as the label beside it leaves room for.
+void ShowName(QLabel *label, std::string_view utf8Name);
+
+// For every labelled control and every spin field inside window, once its controls exist: a
+// name without the label's padding and colon, the unit in the description, the range in the
+// tooltip. A name the window already gave a field (a fleet field's row and column) is kept.
+void DescribeFields(QWidget *window);
