@@ -257,13 +257,18 @@ void HistoryDialogTest::saveButtonTooltipNamesCtrlH()
 void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst_data()
 {
     QTest::addColumn<bool>("byMenu");
-    QTest::newRow("Ctrl+H") << false;
-    QTest::newRow("right-click menu") << true;
+    QTest::addColumn<QString>("focus"); // the control that has the keyboard for Ctrl+H
+    QTest::newRow("Ctrl+H") << false << QString();
+    // Qt's line edits take Ctrl+H for a backspace; in the editor's fields it stays 履歴.
+    QTest::newRow("Ctrl+H in the treasury field") << false << QStringLiteral("CSpinEdit1");
+    QTest::newRow("Ctrl+H in the house box") << false << QStringLiteral("ComboBox1");
+    QTest::newRow("right-click menu") << true << QString();
 }
 
 void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst()
 {
     QFETCH(bool, byMenu);
+    QFETCH(QString, focus);
     EditorSession editor;
     SaveTwice(editor, Write("save.001", StandardSave()));
     QList<QStringList> rows;
@@ -278,6 +283,14 @@ void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst()
     });
     if (byMenu) {
         QVERIFY(RightClick(editor.form(), 2).shown);
+    } else if (!focus.isEmpty()) {
+        auto *field = Child<QWidget>(editor.form(), focus.toLatin1().constData());
+        QApplication::setActiveWindow(editor.form());
+        QVERIFY(QTest::qWaitForWindowActive(editor.form()));
+        field->setFocus();
+        const QString before = field->findChild<QLineEdit *>()->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(field->findChild<QLineEdit *>()->text(), before);
     } else {
         PressCtrlH(editor);
     }
