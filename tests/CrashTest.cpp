@@ -113,6 +113,60 @@ TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
     EXPECT_EQ(before(Call::SyncFolder, firstRegion), 2);
 }
 
+// Two interleavings of a game's rewrite with a save, replayed call by call: the game's write
+// lands between ours, so the file ends holding bytes of both. The save reports failure, offers
+// nothing back over the game's bytes and does not take them for a half-write of its own: the
+// next save makes a new backup, and it is that file exactly.
+TEST_F(Crash, AGameWritingBetweenOurWritesLeavesAMixThatIsNeverCalledOurs)
+{
+    Bytes game = original;
+    for (std::uint8_t &byte : game)
+        byte ^= 0x77;
+    const std::size_t half = game.size() / 2;
+    const auto gameWrites = [&](std::size_t from, std::size_t to, bool truncate) {
+        const int fd = ::open(path.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0));
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, game.data() + from, to - from, static_cast<off_t>(from)),
+                  static_cast<ssize_t>(to - from));
+        ::close(fd);
+    };
+    const struct
+    {
+        const char *name;
+        int beforeWrite; // the save's writes: the copy, the record, then the regions
+        bool halfNow;    // the game writes its first half only, the second after the save
+        std::string_view message, reason;
+    } rows[] = {
+        {"whole rewrite between Block A and Block B", 4, false, msg::VerifyFailed,
+         msg::why::ReadBackDiffers},
+        {"first half before our regions, second after the put-back", 3, true, msg::WriteFailed,
+         msg::why::SizeChanged},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        FaultLayer files;
+        files.BeforeCall(Call::Write, row.beforeWrite,
+                         [&] { gameWrites(0, row.halfNow ? half : game.size(), true); });
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, row.message);
+        EXPECT_EQ(result.reason, row.reason);
+        if (row.halfNow)
+            gameWrites(half, game.size(), false);
+        const Bytes mix = ReadFile(path);
+        ASSERT_EQ(mix.size(), original.size());
+        EXPECT_NE(mix, original);
+        EXPECT_NE(mix, game);
+        EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy))
+            << "the game's bytes are never put back over";
+
+        const SaveResult next = Save();
+        ASSERT_EQ(next.outcome, SaveOutcome::Written) << next.message << " " << next.reason;
+        EXPECT_EQ(ReadFile(next.backup), mix) << "the copy is the file as it stood";
+    }
+}
+
 // What two writers can leave in a file: each write lands whole (the kernel takes the file's
 // lock for it), so between the points where a write of either side starts or ends, the file
 // holds one version throughout. A copy that mixes versions anywhere else, is cut short or has
