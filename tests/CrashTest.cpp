@@ -25,6 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The game's own version of the save differs from it in every byte, so any mix shows.
+Bytes GamesVersionOf(Bytes bytes)
+{
+    for (std::uint8_t &byte : bytes)
+        byte ^= 0x77;
+    return bytes;
+}
+
 class Crash : public SaveScene
 {
 protected:
@@ -119,9 +127,7 @@ TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
 // next save makes a new backup, and it is that file exactly.
 TEST_F(Crash, AGameWritingBetweenOurWritesLeavesAMixThatIsNeverCalledOurs)
 {
-    Bytes game = original;
-    for (std::uint8_t &byte : game)
-        byte ^= 0x77;
+    const Bytes game = GamesVersionOf(original);
     const std::size_t half = game.size() / 2;
     const auto gameWrites = [&](std::size_t from, std::size_t to, bool truncate) {
         const int fd = ::open(path.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0));
@@ -223,9 +229,7 @@ private:
 // made of whole writes of either side, never of a copy that read two states of the file.
 TEST_F(Crash, SavesBesideARewriterNeverReportAWrongSuccess)
 {
-    Bytes game = original;
-    for (std::uint8_t &byte : game)
-        byte ^= 0x77;  // the game's own version differs everywhere, so any mix shows
+    const Bytes game = GamesVersionOf(original);
     Bytes ours = game; // a save over the game's version
     const auto overlay = [&](std::size_t offset, std::size_t size) {
         std::copy_n(wanted.begin() + static_cast<std::ptrdiff_t>(offset), size,
