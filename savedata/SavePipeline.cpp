@@ -206,7 +206,12 @@ PipelineResult SavePipeline::Run(const Plan &plan)
         if (!journal->Write(record))
             return Fail(msg::WriteFailed, ReasonFor(errno));
         if (!StillAsTaken()) {
+            // Nothing was written: a copy just made may have caught the file while another
+            // program was writing it, so it goes rather than being named as the state before.
             journal->Clear();
+            if (backup_ != plan.reuseBackup)
+                files_.Remove(backup_.c_str());
+            backup_.clear();
             return Fail(msg::WriteFailed, msg::why::ChangedDuring);
         }
     } else if (!StillAsTaken()) {

@@ -175,14 +175,18 @@ TEST_F(Crash, AGameWritingBetweenOurWritesLeavesAMixThatIsNeverCalledOurs)
 
 // What two writers can leave in a file: each write lands whole (the kernel takes the file's
 // lock for it), so between the points where a write of either side starts or ends, the file
-// holds one version throughout. A copy that mixes versions anywhere else, is cut short or has
-// a hole where data was, was not taken from the file as it stood.
+// holds one version throughout. It can be shorter only while the other program's last write
+// is under way, and then ends in that write's bytes. A copy that mixes versions anywhere else,
+// is cut short elsewhere or has a hole where data was, was not taken from the file as it stood.
 class PiecesOfWholeWrites
 {
 public:
-    PiecesOfWholeWrites(std::vector<std::size_t> cuts,
-                        std::vector<std::pair<std::string, Bytes>> versions)
-        : cuts_(std::move(cuts)), versions_(std::move(versions))
+    using Version = std::pair<std::string, Bytes>;
+    // lastWrite: where the other program's last write starts, and what it writes.
+    PiecesOfWholeWrites(std::vector<std::size_t> cuts, std::vector<Version> versions,
+                        std::size_t lastWriteFrom, const Version &lastWrite)
+        : cuts_(std::move(cuts)), versions_(std::move(versions)), lastWriteFrom_(lastWriteFrom),
+          lastWrite_(lastWrite)
     {
         std::sort(cuts_.begin(), cuts_.end());
     }
@@ -191,42 +195,57 @@ public:
     std::string Fault(const Bytes &bytes) const
     {
         const std::size_t size = versions_.front().second.size();
+        const bool underWay = bytes.size() < size && bytes.size() > lastWriteFrom_;
+        bool whole = bytes.size() == size || underWay;
         std::string pieces;
-        bool whole = bytes.size() == size;
         std::size_t from = 0;
         for (const std::size_t to : cuts_) {
-            const std::string holder = HolderOf(bytes, from, std::min(to, bytes.size()));
-            whole = whole && holder != "none";
+            const std::size_t end = std::min(to, bytes.size());
+            const std::string holder = HolderOf(bytes, from, end);
+            if (underWay && from >= lastWriteFrom_)
+                whole = whole && Holds(bytes, from, end, lastWrite_.second);
+            else
+                whole = whole && holder != "none";
             pieces += " [" + std::to_string(from) + ", " + std::to_string(to) + ") " + holder;
             from = to;
+            if (to >= bytes.size())
+                break;
         }
         return whole ? std::string() : std::to_string(bytes.size()) + " bytes:" + pieces;
     }
 
 private:
+    static bool Holds(const Bytes &bytes, std::size_t from, std::size_t to, const Bytes &version)
+    {
+        return from < to && std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                                       version.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+
     std::string HolderOf(const Bytes &bytes, std::size_t from, std::size_t to) const
     {
         std::string holders;
         for (const auto &[name, version] : versions_) {
-            if (from < to && std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                        bytes.begin() + static_cast<std::ptrdiff_t>(to),
-                                        version.begin() + static_cast<std::ptrdiff_t>(from)))
+            if (Holds(bytes, from, to, version))
                 holders += (holders.empty() ? "" : "/") + name;
         }
         return holders.empty() ? "none" : holders;
     }
 
     std::vector<std::size_t> cuts_;
-    std::vector<std::pair<std::string, Bytes>> versions_;
+    std::vector<Version> versions_;
+    std::size_t lastWriteFrom_;
+    Version lastWrite_;
 };
 
 // A program rewriting the save the way games do (truncate, then write it again) while saves
 // run. Neither side waits for the other, so the file itself can come to hold a mix: the game's
 // first half and our regions after a save that failed part-way, or the put-back of a save
 // whose file was cut under it, followed by the game's second half. A later save copies such a
-// file faithfully, and that copy is what the file held before it. What must hold: a save that
-// reports success has a backup and a file of the right size, and every backup ever named is
-// made of whole writes of either side, never of a copy that read two states of the file.
+// file faithfully, and that copy is what the file held before it; so is the copy of a file
+// the game was still writing, if it stayed so through the whole save. What must hold: a save
+// that reports success has a backup, and every backup ever named is made of whole writes of
+// either side, never of a copy that read two states of the file.
 TEST_F(Crash, SavesBesideARewriterNeverReportAWrongSuccess)
 {
     const Bytes game = GamesVersionOf(original);
@@ -242,7 +261,8 @@ TEST_F(Crash, SavesBesideARewriterNeverReportAWrongSuccess)
     const PiecesOfWholeWrites whole(
         {BlockBOffset, half, FleetOffset, FleetOffset + FleetSize, BlockBOffset + BlockBSize,
          TreasuryOffset, TreasuryOffset + TreasurySize, game.size()},
-        {{"original", original}, {"wanted", wanted}, {"game", game}, {"ours", ours}});
+        {{"original", original}, {"wanted", wanted}, {"game", game}, {"ours", ours}}, half,
+        {"game", game});
 
     std::atomic<bool> done{false};
     std::atomic<int> started{0}, finished{0};

@@ -313,14 +313,31 @@ TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
 
 TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
 {
-    FaultLayer files;
     Bytes newer = original;
     newer[24000] ^= 1;
-    files.BeforeCall(Call::Rename, 1, [&] { dir.Write("save.001", newer); });
-    const SaveResult result = Save(files);
-    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.reason, msg::why::ChangedDuring);
-    EXPECT_EQ(ReadFile(path), newer);
+    const Bytes growing(original.begin(), original.begin() + 24576);
+    const struct
+    {
+        const char *name;
+        const Bytes &before, &after;
+    } rows[] = {
+        {"rewritten at the same size", original, newer},
+        {"still being written by another program: it grows", growing, original},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.Write("save.001", row.before);
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        FaultLayer files;
+        files.BeforeCall(Call::Rename, 1, [&] { dir.Write("save.001", row.after); });
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.reason, msg::why::ChangedDuring);
+        EXPECT_EQ(ReadFile(path), row.after);
+        // Nothing was written, and the copy may hold a moment of another program's write.
+        EXPECT_TRUE(result.backup.empty());
+        EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
+    }
 }
 
 TEST_F(Pipeline, OneFileReachedTwoWaysHasOneHistory)
