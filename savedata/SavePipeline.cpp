@@ -148,7 +148,11 @@ PipelineResult SavePipeline::PutBack(std::optional<JournalEntry> &journal, std::
     else
         return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
     const std::vector<WrittenRegion> whole{{0, old}};
-    if (!file_.WriteAt(0, old) || !file_.Truncate(oldSize) || !file_.Sync() ||
+    if (!file_.WriteAt(0, old))
+        return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
+    // Only a grown file is cut back: one cut again meanwhile is never stretched with zeros.
+    const auto size = file_.CurrentSize();
+    if (!size || (*size > oldSize && !file_.Truncate(oldSize)) || !file_.Sync() ||
         !ReadsBack(whole, oldSize))
         return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
     if (journal)

@@ -287,6 +287,28 @@ TEST_F(Pipeline, ATruncationUnderTheWritesIsPutBack)
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
 }
 
+TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
+{
+    // The put-back has written the old bytes whole; the file is cut again right after.
+    struct CutBeforeTruncate : FaultLayer
+    {
+        fs::path cut;
+        int truncates = 0;
+        int Truncate(int fd, off_t size) override
+        {
+            if (++truncates == 2) // the backup's is the first
+                fs::resize_file(cut, 0);
+            return FaultLayer::Truncate(fd, size);
+        }
+    } files;
+    files.cut = path;
+    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_NE(ReadFile(path), Bytes(original.size(), 0));
+}
+
 TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
 {
     const struct
