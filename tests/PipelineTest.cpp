@@ -309,6 +309,17 @@ TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
     EXPECT_NE(ReadFile(path), Bytes(original.size(), 0));
 }
 
+TEST_F(Pipeline, AHoleLookupThatMissesTheDataGivesNoCopyOfZeros)
+{
+    FaultLayer files;
+    files.FailAt(Call::SeekExtent, 1, ENXIO); // "no data up to the end" on a whole file
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.message, msg::BackupFailed);
+    EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
+    EXPECT_EQ(ReadFile(path), original);
+}
+
 TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
 {
     const struct
