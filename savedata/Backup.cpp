@@ -122,6 +122,18 @@ bool CopyRange(SaveFile &file, SaveFile &out, std::uint64_t from, std::uint64_t 
     return true;
 }
 
+// A stretch the file reports as a hole must be zeros in what the guard saw too: a lookup that
+// misses data would otherwise give a copy of zeros.
+bool HoleAgrees(const Expected &expected, std::uint64_t from, std::uint64_t to)
+{
+    if (!expected || from >= to)
+        return true;
+    return to <= expected->size() &&
+           std::all_of(expected->begin() + static_cast<std::ptrdiff_t>(from),
+                       expected->begin() + static_cast<std::ptrdiff_t>(to),
+                       [](std::uint8_t b) { return b == 0; });
+}
+
 // Copies the whole file, reading only where it holds data, so a sparse save stays sparse and
 // its holes cost nothing.
 bool CopyInto(SaveFile &file, SaveFile &out, const Expected &expected)
@@ -135,10 +147,12 @@ bool CopyInto(SaveFile &file, SaveFile &out, const Expected &expected)
         const bool known = run.kind == Kind::Found;
         const std::uint64_t start = known ? run.start : offset;
         const std::uint64_t end = known ? run.end : file.Size();
-        if (start < offset || end < start || !CopyRange(file, out, start, end, expected))
+        if (start < offset || end < start || !HoleAgrees(expected, offset, start) ||
+            !CopyRange(file, out, start, end, expected))
             return false;
         if (end == start) // past the last data
-            break;
+            return HoleAgrees(expected, offset, file.Size()) && out.Truncate(file.Size()) &&
+                   out.Sync();
         offset = end;
     }
     return out.Truncate(file.Size()) && out.Sync();

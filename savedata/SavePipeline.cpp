@@ -32,6 +32,28 @@ std::vector<std::uint8_t> FinalBytes(const std::vector<WrittenRegion> &regions, 
     return bytes;
 }
 
+// Whether every byte of now is its old one or the one the regions wrote last: all a write of
+// ours can leave, with zeros where a cut file was extended by it. Anything else another
+// program wrote while the save ran.
+bool OnlyOldAndNew(std::span<const std::uint8_t> old, std::span<const std::uint8_t> now,
+                   const std::vector<WrittenRegion> &regions)
+{
+    const bool cut = now.size() != old.size();
+    std::vector<std::uint8_t> newest(now.size()), written(now.size());
+    for (const WrittenRegion &region : regions) {
+        for (std::size_t k = 0; k < region.bytes.size() && region.offset + k < now.size(); ++k) {
+            newest[region.offset + k] = region.bytes[k];
+            written[region.offset + k] = 1;
+        }
+    }
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        const bool isOld = k < old.size() && now[k] == old[k];
+        if (!isOld && !(written[k] && now[k] == newest[k]) && !(cut && now[k] == 0))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string_view ReasonFor(int error)
@@ -93,8 +115,9 @@ PipelineResult SavePipeline::PartWay(std::string_view message, std::string_view 
     PipelineResult result = Fail(message, reason);
     if (!now && file_.IsRegular())
         now = FingerprintOf(file_);
-    if (now && now == holds_) {
-        // Nothing reached the file after all: there is nothing to put back.
+    if (now && (now == holds_ || WrittenByAnother(*now))) {
+        // Nothing of ours is left alone in the file: nothing to put back over it, and what it
+        // holds is not ours, so the next save asks about it and copies it.
         if (journal)
             journal->Clear();
     } else {
@@ -103,6 +126,13 @@ PipelineResult SavePipeline::PartWay(std::string_view message, std::string_view 
     }
     errno = error;
     return result;
+}
+
+bool SavePipeline::WrittenByAnother(const FileFingerprint &now) const
+{
+    const auto old = WholeContent(*holds_);
+    const auto held = WholeContent(now);
+    return old && held && !OnlyOldAndNew(*old, *held, *regions_);
 }
 
 // The file changed size under the writes (cut short and then extended by them, or grown):
@@ -118,7 +148,11 @@ PipelineResult SavePipeline::PutBack(std::optional<JournalEntry> &journal, std::
     else
         return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
     const std::vector<WrittenRegion> whole{{0, old}};
-    if (!file_.WriteAt(0, old) || !file_.Truncate(oldSize) || !file_.Sync() ||
+    if (!file_.WriteAt(0, old))
+        return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
+    // Only a grown file is cut back: one cut again meanwhile is never stretched with zeros.
+    const auto size = file_.CurrentSize();
+    if (!size || (*size > oldSize && !file_.Truncate(oldSize)) || !file_.Sync() ||
         !ReadsBack(whole, oldSize))
         return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
     if (journal)
@@ -148,6 +182,7 @@ PipelineResult SavePipeline::Run(const Plan &plan)
         return Fail(msg::WriteFailed, msg::why::SizeChanged);
     const std::uint64_t oldSize = file_.Size();
     const std::uint64_t newSize = plan.newSize.value_or(oldSize);
+    regions_ = &plan.regions;
 
     std::optional<JournalEntry> journal;
     if (policy_) {
@@ -175,7 +210,12 @@ PipelineResult SavePipeline::Run(const Plan &plan)
         if (!journal->Write(record))
             return Fail(msg::WriteFailed, ReasonFor(errno));
         if (!StillAsTaken()) {
+            // Nothing was written: a copy just made may have caught the file while another
+            // program was writing it, so it goes rather than being named as the state before.
             journal->Clear();
+            if (backup_ != plan.reuseBackup)
+                files_.Remove(backup_.c_str());
+            backup_.clear();
             return Fail(msg::WriteFailed, msg::why::ChangedDuring);
         }
     } else if (!StillAsTaken()) {

@@ -60,6 +60,8 @@ public:
 private:
     PipelineResult Fail(std::string_view message, std::string_view reason) const;
     bool StillAsTaken();
+    // Whether the file, after a part-way failure, holds bytes no write of this run put there.
+    bool WrittenByAnother(const FileFingerprint &now) const;
     // now: what the file holds, when already known (the descriptor may be closed).
     PipelineResult PartWay(std::string_view message, std::string_view reason,
                            std::optional<JournalEntry> &journal,
@@ -74,6 +76,7 @@ private:
     int openError_ = 0;
     std::optional<FileFingerprint> holds_;
     std::filesystem::path backup_;
+    const std::vector<WrittenRegion> *regions_ = nullptr; // of the run under way
 };
 
 // The image's four regions in the order A, B, Treasury, Fleet, into the open save, which keeps

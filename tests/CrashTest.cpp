@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <sys/wait.h>
@@ -22,6 +24,14 @@ using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The game's own version of the save differs from it in every byte, so any mix shows.
+Bytes GamesVersionOf(Bytes bytes)
+{
+    for (std::uint8_t &byte : bytes)
+        byte ^= 0x77;
+    return bytes;
+}
 
 class Crash : public SaveScene
 {
@@ -111,48 +121,182 @@ TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
     EXPECT_EQ(before(Call::SyncFolder, firstRegion), 2);
 }
 
+// Two interleavings of a game's rewrite with a save, replayed call by call: the game's write
+// lands between ours, so the file ends holding bytes of both. The save reports failure, offers
+// nothing back over the game's bytes and does not take them for a half-write of its own: the
+// next save makes a new backup, and it is that file exactly.
+TEST_F(Crash, AGameWritingBetweenOurWritesLeavesAMixThatIsNeverCalledOurs)
+{
+    const Bytes game = GamesVersionOf(original);
+    const std::size_t half = game.size() / 2;
+    const auto gameWrites = [&](std::size_t from, std::size_t to, bool truncate) {
+        const int fd = ::open(path.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0));
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, game.data() + from, to - from, static_cast<off_t>(from)),
+                  static_cast<ssize_t>(to - from));
+        ::close(fd);
+    };
+    const struct
+    {
+        const char *name;
+        int beforeWrite; // the save's writes: the copy, the record, then the regions
+        bool halfNow;    // the game writes its first half only, the second after the save
+        std::string_view message, reason;
+    } rows[] = {
+        {"whole rewrite between Block A and Block B", 4, false, msg::VerifyFailed,
+         msg::why::ReadBackDiffers},
+        {"first half before our regions, second after the put-back", 3, true, msg::WriteFailed,
+         msg::why::SizeChanged},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        FaultLayer files;
+        files.BeforeCall(Call::Write, row.beforeWrite,
+                         [&] { gameWrites(0, row.halfNow ? half : game.size(), true); });
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, row.message);
+        EXPECT_EQ(result.reason, row.reason);
+        if (row.halfNow)
+            gameWrites(half, game.size(), false);
+        const Bytes mix = ReadFile(path);
+        ASSERT_EQ(mix.size(), original.size());
+        EXPECT_NE(mix, original);
+        EXPECT_NE(mix, game);
+        EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy))
+            << "the game's bytes are never put back over";
+
+        const SaveResult next = Save();
+        ASSERT_EQ(next.outcome, SaveOutcome::Written) << next.message << " " << next.reason;
+        EXPECT_EQ(ReadFile(next.backup), mix) << "the copy is the file as it stood";
+    }
+}
+
+// What two writers can leave in a file: each write lands whole (the kernel takes the file's
+// lock for it), so between the points where a write of either side starts or ends, the file
+// holds one version throughout. It can be shorter only while the other program's last write
+// is under way, and then ends in that write's bytes. A copy that mixes versions anywhere else,
+// is cut short elsewhere or has a hole where data was, was not taken from the file as it stood.
+class PiecesOfWholeWrites
+{
+public:
+    using Version = std::pair<std::string, Bytes>;
+    // lastWrite: where the other program's last write starts, and what it writes.
+    PiecesOfWholeWrites(std::vector<std::size_t> cuts, std::vector<Version> versions,
+                        std::size_t lastWriteFrom, const Version &lastWrite)
+        : cuts_(std::move(cuts)), versions_(std::move(versions)), lastWriteFrom_(lastWriteFrom),
+          lastWrite_(lastWrite)
+    {
+        std::sort(cuts_.begin(), cuts_.end());
+    }
+
+    // Empty when the bytes are such a file; else which version each piece holds.
+    std::string Fault(const Bytes &bytes) const
+    {
+        const std::size_t size = versions_.front().second.size();
+        const bool underWay = bytes.size() < size && bytes.size() > lastWriteFrom_;
+        bool whole = bytes.size() == size || underWay;
+        std::string pieces;
+        std::size_t from = 0;
+        for (const std::size_t to : cuts_) {
+            const std::size_t end = std::min(to, bytes.size());
+            const std::string holder = HolderOf(bytes, from, end);
+            if (underWay && from >= lastWriteFrom_)
+                whole = whole && Holds(bytes, from, end, lastWrite_.second);
+            else
+                whole = whole && holder != "none";
+            pieces += " [" + std::to_string(from) + ", " + std::to_string(to) + ") " + holder;
+            from = to;
+            if (to >= bytes.size())
+                break;
+        }
+        return whole ? std::string() : std::to_string(bytes.size()) + " bytes:" + pieces;
+    }
+
+private:
+    static bool Holds(const Bytes &bytes, std::size_t from, std::size_t to, const Bytes &version)
+    {
+        return from < to && std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                                       version.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+
+    std::string HolderOf(const Bytes &bytes, std::size_t from, std::size_t to) const
+    {
+        std::string holders;
+        for (const auto &[name, version] : versions_) {
+            if (Holds(bytes, from, to, version))
+                holders += (holders.empty() ? "" : "/") + name;
+        }
+        return holders.empty() ? "none" : holders;
+    }
+
+    std::vector<std::size_t> cuts_;
+    std::vector<Version> versions_;
+    std::size_t lastWriteFrom_;
+    Version lastWrite_;
+};
+
 // A program rewriting the save the way games do (truncate, then write it again) while saves
-// run: a save that reports success has a whole backup and a file of the right size; every
-// backup ever named is whole.
+// run. Neither side waits for the other, so the file itself can come to hold a mix: the game's
+// first half and our regions after a save that failed part-way, or the put-back of a save
+// whose file was cut under it, followed by the game's second half. A later save copies such a
+// file faithfully, and that copy is what the file held before it; so is the copy of a file
+// the game was still writing, if it stayed so through the whole save. What must hold: a save
+// that reports success has a backup, and every backup ever named is made of whole writes of
+// either side, never of a copy that read two states of the file.
 TEST_F(Crash, SavesBesideARewriterNeverReportAWrongSuccess)
 {
-    Bytes game = original;
-    game[24000] ^= 0x77; // the game's own version, told apart by a byte no save writes
+    const Bytes game = GamesVersionOf(original);
+    Bytes ours = game; // a save over the game's version
+    const auto overlay = [&](std::size_t offset, std::size_t size) {
+        std::copy_n(wanted.begin() + static_cast<std::ptrdiff_t>(offset), size,
+                    ours.begin() + static_cast<std::ptrdiff_t>(offset));
+    };
+    overlay(BlockAOffset, BlockASize);
+    overlay(BlockBOffset, BlockBSize);
+    overlay(TreasuryOffset, TreasurySize);
+    const std::size_t half = game.size() / 2;
+    const PiecesOfWholeWrites whole(
+        {BlockBOffset, half, FleetOffset, FleetOffset + FleetSize, BlockBOffset + BlockBSize,
+         TreasuryOffset, TreasuryOffset + TreasurySize, game.size()},
+        {{"original", original}, {"wanted", wanted}, {"game", game}, {"ours", ours}}, half,
+        {"game", game});
+
     std::atomic<bool> done{false};
-    unsigned rounds = 0;
+    std::atomic<int> started{0}, finished{0};
     std::thread rewriter([&] {
-        while (!done) {
+        for (unsigned round = 0; !done; ++round) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
             if (fd < 0)
                 continue;
-            const std::size_t half = game.size() / 2;
             EXPECT_EQ(::write(fd, game.data(), half), static_cast<ssize_t>(half));
             EXPECT_EQ(::write(fd, game.data() + half, game.size() - half),
                       static_cast<ssize_t>(game.size() - half));
             ::close(fd);
-            // Now and then the game leaves the file alone for a moment, now and then longer,
-            // so a save can go through even on a loaded machine.
-            const unsigned round = rounds++;
-            const int pause = round % 16 == 15 ? 20000 : round % 2 == 0 ? 3000 : 500;
-            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+            // Now and then the game leaves the file alone for a moment, and now and then for
+            // a whole save, however slow the machine.
+            if (round % 16 == 15) {
+                const int before = started;
+                while (!done && finished <= before)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(round % 2 == 0 ? 3000 : 500));
+            }
         }
     });
-    Bytes ours = game; // a save over the game's version
-    for (std::size_t k = 0; k < ours.size(); ++k) {
-        if (wanted[k] != original[k])
-            ours[k] = wanted[k];
-    }
-    const auto whole = [&](const Bytes &bytes) {
-        return bytes == original || bytes == wanted || bytes == game || bytes == ours;
-    };
     int written = 0, saves = 0;
     std::map<std::string, int> reasons;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     // At least 300 saves, more (bounded) until one has gone through beside the rewriter.
-    for (int k = 0; k < 300 || (written == 0 && k < 3000); ++k, ++saves) {
+    for (; saves < 300 || (written == 0 && std::chrono::steady_clock::now() < deadline); ++saves) {
+        ++started;
         const SaveResult result = Save();
+        ++finished;
         // The copy a message names is whole, whatever the outcome.
         if (!result.backup.empty()) {
-            EXPECT_TRUE(whole(ReadFile(result.backup))) << "save " << k;
+            EXPECT_EQ(whole.Fault(ReadFile(result.backup)), "") << "save " << saves;
         }
         if (result.outcome != SaveOutcome::Written) {
             ++reasons[std::string(result.message) + " " + std::string(result.reason)];
@@ -165,17 +309,23 @@ TEST_F(Crash, SavesBesideARewriterNeverReportAWrongSuccess)
     rewriter.join();
     for (const fs::path &copy : BackupFolder()) {
         if (copy.extension() == ".bak") {
-            EXPECT_TRUE(whole(ReadFile(copy))) << copy;
+            EXPECT_EQ(whole.Fault(ReadFile(copy)), "") << copy;
         }
     }
     for (const auto &[why, count] : reasons)
         std::cout << count << " x " << why << "\n";
     std::cout << written << " of " << saves << " saves beside the rewriter succeeded\n";
-    EXPECT_EQ(fs::file_size(path), original.size());
-    // Once the rewriter has stopped, a save goes through and leaves exactly its bytes.
+    // Once the rewriter has stopped, a save goes through and changes exactly its regions.
+    Bytes expected = ReadFile(path);
+    ASSERT_EQ(expected.size(), original.size());
+    for (const auto &[offset, size] : {std::pair{BlockAOffset, BlockASize},
+                                       {BlockBOffset, BlockBSize},
+                                       {TreasuryOffset, TreasurySize}})
+        std::copy_n(wanted.begin() + static_cast<std::ptrdiff_t>(offset), size,
+                    expected.begin() + static_cast<std::ptrdiff_t>(offset));
     const SaveResult last = Save();
     ASSERT_EQ(last.outcome, SaveOutcome::Written) << last.message << " " << last.reason;
-    EXPECT_EQ(ReadFile(path), ours);
+    EXPECT_EQ(ReadFile(path), expected);
     EXPECT_GT(written, 0) << "the rewriter left no moment for a save";
 }
 

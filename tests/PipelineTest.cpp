@@ -287,6 +287,39 @@ TEST_F(Pipeline, ATruncationUnderTheWritesIsPutBack)
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
 }
 
+TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
+{
+    // The put-back has written the old bytes whole; the file is cut again right after.
+    struct CutBeforeTruncate : FaultLayer
+    {
+        fs::path cut;
+        int truncates = 0;
+        int Truncate(int fd, off_t size) override
+        {
+            if (++truncates == 2) // the backup's is the first
+                fs::resize_file(cut, 0);
+            return FaultLayer::Truncate(fd, size);
+        }
+    } files;
+    files.cut = path;
+    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_NE(ReadFile(path), Bytes(original.size(), 0));
+}
+
+TEST_F(Pipeline, AHoleLookupThatMissesTheDataGivesNoCopyOfZeros)
+{
+    FaultLayer files;
+    files.FailAt(Call::SeekExtent, 1, ENXIO); // "no data up to the end" on a whole file
+    const SaveResult result = Save(files);
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.message, msg::BackupFailed);
+    EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
+    EXPECT_EQ(ReadFile(path), original);
+}
+
 TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
 {
     const struct
@@ -313,14 +346,31 @@ TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
 
 TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
 {
-    FaultLayer files;
     Bytes newer = original;
     newer[24000] ^= 1;
-    files.BeforeCall(Call::Rename, 1, [&] { dir.Write("save.001", newer); });
-    const SaveResult result = Save(files);
-    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.reason, msg::why::ChangedDuring);
-    EXPECT_EQ(ReadFile(path), newer);
+    const Bytes growing(original.begin(), original.begin() + 24576);
+    const struct
+    {
+        const char *name;
+        const Bytes &before, &after;
+    } rows[] = {
+        {"rewritten at the same size", original, newer},
+        {"still being written by another program: it grows", growing, original},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.Write("save.001", row.before);
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        FaultLayer files;
+        files.BeforeCall(Call::Rename, 1, [&] { dir.Write("save.001", row.after); });
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.reason, msg::why::ChangedDuring);
+        EXPECT_EQ(ReadFile(path), row.after);
+        // Nothing was written, and the copy may hold a moment of another program's write.
+        EXPECT_TRUE(result.backup.empty());
+        EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
+    }
 }
 
 TEST_F(Pipeline, OneFileReachedTwoWaysHasOneHistory)
