@@ -393,12 +393,9 @@ void BadInputTest::unfinishedSaveIsOfferedBack()
         OfferPutBackAtStart(); // as the start does once the window shows
     else
         editor.Load(path);
-    QCOMPARE(recorder->questions,
-             QStringList{QStringLiteral(
-                 "前回の書込が途中で終わっています。ファイルを書込前の状態に戻しますか？")});
+    QCOMPARE(recorder->questions, QStringList{UnfinishedQuestion});
     QCOMPARE(ReadAll(path), answer ? before : left);
-    const QList<ShownMessage> putBack{
-        Information(QStringLiteral("ファイルを書込前の状態に戻しました。"))};
+    const QList<ShownMessage> putBack{Information(PutBackDone)};
     QCOMPARE(recorder->messages, answer ? putBack : QList<ShownMessage>{});
     // Answered once: the next load asks nothing and takes the file as it now is.
     recorder->questions.clear();

@@ -46,5 +46,7 @@ inline const QString Written = Text(texts::Written);
 inline const QString BackupFailed = Text(texts::BackupFailed);
 inline const QString VerifyFailed = Text(texts::VerifyFailed);
 inline const QString ChangedSinceLoad = Text(texts::ChangedSinceLoad);
+inline const QString UnfinishedQuestion = Text(texts::UnfinishedQuestion);
+inline const QString PutBackDone = Text(texts::PutBackDone);
 
 } // namespace testing_support::qtexts

@@ -23,10 +23,9 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace {
+using namespace testing_support::qtexts;
 
-const QString OpenFailed = QStringLiteral("ファイルのオープンに失敗しました。");
-const QString ReadFailed = QStringLiteral("ファイルの読み込みに失敗しました。");
+namespace {
 
 QWidget *Window(const EditorSession &editor, const QString &name)
 {
