@@ -984,4 +984,4 @@ void MainWindowTest::exceptionInAHandlerIsShownAndTheEditorGoesOn()
 }
 
 QTEST_MAIN(MainWindowTest)
-#include "MainWindowTest.moc"
+#include "MainWindowLoadTest.moc"
