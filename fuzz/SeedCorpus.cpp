@@ -49,13 +49,13 @@ constexpr std::uint8_t WithEnospc = 0x10;
 
 // Edit kinds in the order of EditKind.
 enum Kind : std::uint8_t {
-    WarlordOk,
-    WarlordPresetOk,
-    WarlordCancel,
-    StrongholdOk,
-    StrongholdPresetOk,
-    StrongholdUnchangedOk,
-    StrongholdCancel,
+    BusyoOk,
+    BusyoPresetOk,
+    BusyoCancel,
+    KyotenOk,
+    KyotenPresetOk,
+    KyotenUnchangedOk,
+    KyotenCancel,
     TreasuryFleetFields,
     TreasuryFleetPreset,
 };
@@ -123,13 +123,13 @@ Tail EveryEdit()
 {
     Tail tail;
     tail.Plan(0, NoFault).Plan(0, NoFault).Byte(1).Byte(9);
-    Edit(tail, WarlordOk, 3, {300, -1, 128, 255});
-    Edit(tail, WarlordPresetOk, 101, {});
-    Edit(tail, WarlordCancel, 7, {});
-    Edit(tail, StrongholdOk, 61, {0, 1, 2, 3, 4, 5, 257});
-    Edit(tail, StrongholdPresetOk, 0, {});
-    Edit(tail, StrongholdUnchangedOk, 5, {});
-    Edit(tail, StrongholdCancel, 62, {});
+    Edit(tail, BusyoOk, 3, {300, -1, 128, 255});
+    Edit(tail, BusyoPresetOk, 101, {});
+    Edit(tail, BusyoCancel, 7, {});
+    Edit(tail, KyotenOk, 61, {0, 1, 2, 3, 4, 5, 257});
+    Edit(tail, KyotenPresetOk, 0, {});
+    Edit(tail, KyotenUnchangedOk, 5, {});
+    Edit(tail, KyotenCancel, 62, {});
     Edit(tail, TreasuryFleetFields, 0, {-2, 0, 255, 256, 20, 7, 1});
     Edit(tail, TreasuryFleetPreset, 0, {});
     return tail;

@@ -36,10 +36,10 @@ TestSave EveryHouseSave()
     for (int house = 1; house <= 22; ++house) {
         const auto code = std::uint8_t(house);
         const QString name = QStringLiteral("将%1").arg(house);
-        save.Put(house + 10, Warlord{name, code, {1, 2, 3, 4}})
-            .Put(house + 50, Warlord{name, code, {5, 6, 7, 8}})
-            .Put(house, Stronghold{QStringLiteral("城%1").arg(house), code, {}, {}})
-            .Put(house + 30, Stronghold{QStringLiteral("砦%1").arg(house), code, {}, {}});
+        save.Put(house + 10, Busyo{name, code, {1, 2, 3, 4}})
+            .Put(house + 50, Busyo{name, code, {5, 6, 7, 8}})
+            .Put(house, Kyoten{QStringLiteral("城%1").arg(house), code, {}, {}})
+            .Put(house + 30, Kyoten{QStringLiteral("砦%1").arg(house), code, {}, {}});
     }
     return save;
 }

@@ -103,8 +103,8 @@ void MainWindowDropTest::droppedFileLoadsAsTheOpenButtonDoes()
     QVERIFY(recorder->messages.isEmpty());
     QCOMPARE(dropped.form()->windowTitle(), Caption + " - save.003");
     QCOMPARE(dropped.form()->windowTitle(), opened.form()->windowTitle());
-    QCOMPARE(Rows(dropped.warlords()), Rows(opened.warlords()));
-    QCOMPARE(Rows(dropped.strongholds()), Rows(opened.strongholds()));
+    QCOMPARE(Rows(dropped.busyoList()), Rows(opened.busyoList()));
+    QCOMPARE(Rows(dropped.kyotenList()), Rows(opened.kyotenList()));
     QCOMPARE(dropped.fieldValues(), opened.fieldValues());
 
     // The dropped file is the one the editor now holds and saves.
@@ -145,12 +145,12 @@ void MainWindowDropTest::dropOfAnythingButOneFileDoesNothing()
 
     EditorSession editor;
     editor.Load(Write("save.001", StandardSave()));
-    const auto warlords = Rows(editor.warlords());
+    const auto busyoList = Rows(editor.busyoList());
     const auto fields = editor.fieldValues();
 
     QVERIFY(!DragAndDrop(editor.form(), Drag(*dir, addresses, text, Qt::DropActions(allowed))));
     QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
-    QCOMPARE(Rows(editor.warlords()), warlords);
+    QCOMPARE(Rows(editor.busyoList()), busyoList);
     QCOMPARE(editor.fieldValues(), fields);
     QVERIFY(recorder->messages.isEmpty());
 }
@@ -213,12 +213,12 @@ void MainWindowDropTest::dropWhileAnEditDialogIsOpenLoadsNothing()
         taken = DragAndDrop(editor.form(), Drag(*dir, {"save.002"}, {}, Qt::CopyAction));
         QTest::mouseClick(Child<QPushButton>(dialog, "Button2"), Qt::LeftButton);
     });
-    ClickRow(editor.warlords(), 0);
+    ClickRow(editor.busyoList(), 0);
     QVERIFY(modal.ran());
     QVERIFY(!taken);
     QCoreApplication::processEvents();
     QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
-    QCOMPARE(RecordIndexes(editor.warlords()), (QList<int>{0, 3, 5, 101}));
+    QCOMPARE(RecordIndexes(editor.busyoList()), (QList<int>{0, 3, 5, 101}));
 }
 
 void MainWindowDropTest::ctrlOLoadsAndCtrlSSaves_data()
@@ -228,7 +228,7 @@ void MainWindowDropTest::ctrlOLoadsAndCtrlSSaves_data()
     QTest::newRow("on 推奨値") << "Button1";
     QTest::newRow("in the house selector") << "ComboBox1";
     QTest::newRow("in the treasury field") << "CSpinEdit1";
-    QTest::newRow("in the warlord roster") << "ListView1";
+    QTest::newRow("in the busyo roster") << "ListView1";
 }
 
 void MainWindowDropTest::ctrlOLoadsAndCtrlSSaves()
@@ -279,7 +279,7 @@ void MainWindowDropTest::ctrlSInAnEditDialogSavesNothing()
     const QByteArray before = ReadAll(path);
     editor.pages()->setCurrentIndex(1);
     NextModal modal([](QDialog *) { PressKeys(Qt::CTRL | Qt::Key_S); });
-    ClickRow(editor.warlords(), 0);
+    ClickRow(editor.busyoList(), 0);
     QVERIFY(modal.ran());
     QVERIFY(recorder->messages.isEmpty());
     QCOMPARE(ReadAll(path), before);

@@ -50,19 +50,19 @@ void MainWindowLoadTest::loadShowsFileRostersAndFields()
 
     QVERIFY(recorder->messages.isEmpty());
     QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
-    const QList<QStringList> warlords = {
+    const QList<QStringList> busyoList = {
         {"0", "髙山一郎", "80", "5000", "2000", "50"},
         {"3", "ながいなまえだ", "255", "25500", "25500", "2550"},
         {"5", "", "1", "200", "300", "40"},
         {"101", "最後尾", "11", "1200", "1300", "140"},
     };
-    QCOMPARE(Rows(editor.warlords()), warlords);
-    const QList<QStringList> strongholds = {
+    QCOMPARE(Rows(editor.busyoList()), busyoList);
+    const QList<QStringList> kyotenList = {
         {"0", "霧ヶ谷城", "40", "3000", "2000", "50", "60", "255000", "70000"},
         {"2", "砂丘砦", "1", "200", "300", "4", "5", "6000", "7000"},
         {"61", "端の城", "8", "800", "800", "8", "8", "8000", "8000"},
     };
-    QCOMPARE(Rows(editor.strongholds()), strongholds);
+    QCOMPARE(Rows(editor.kyotenList()), kyotenList);
     QCOMPARE(editor.fieldValues(), (QList<int>{123456, 1, 2, 3, 4, 5, 6}));
 }
 
@@ -71,14 +71,14 @@ void MainWindowLoadTest::cancelledLoadChangesNothing()
     EditorSession editor;
     editor.Load(QString());
     QCOMPARE(editor.form()->windowTitle(), Caption);
-    QCOMPARE(editor.warlords()->topLevelItemCount(), 0);
+    QCOMPARE(editor.busyoList()->topLevelItemCount(), 0);
 
     editor.Load(Write("save.002", StandardSave()));
     editor.field(1)->setValue(99);
-    const auto rows = Rows(editor.warlords());
+    const auto rows = Rows(editor.busyoList());
     editor.Load(QString());
     QCOMPARE(editor.form()->windowTitle(), Caption + " - save.002");
-    QCOMPARE(Rows(editor.warlords()), rows);
+    QCOMPARE(Rows(editor.busyoList()), rows);
     QCOMPARE(editor.field(1)->value(), 99);
     QVERIFY(recorder->messages.isEmpty());
 }
@@ -109,14 +109,14 @@ void MainWindowLoadTest::failedLoadKeepsThePreviousFile()
 
     EditorSession editor;
     editor.Load(good);
-    const auto warlords = Rows(editor.warlords());
-    const auto strongholds = Rows(editor.strongholds());
+    const auto busyoList = Rows(editor.busyoList());
+    const auto kyotenList = Rows(editor.kyotenList());
     editor.Load(bad);
 
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Error, message}}));
     QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
-    QCOMPARE(Rows(editor.warlords()), warlords);
-    QCOMPARE(Rows(editor.strongholds()), strongholds);
+    QCOMPARE(Rows(editor.busyoList()), busyoList);
+    QCOMPARE(Rows(editor.kyotenList()), kyotenList);
     QCOMPARE(editor.fieldValues(), (QList<int>{123456, 1, 2, 3, 4, 5, 6}));
 
     // The editor still holds and names the first file, so the save goes there.
@@ -134,7 +134,7 @@ void MainWindowLoadTest::failedFirstLoadLeavesNothingLoaded()
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Error, OpenFailed}}));
     QCOMPARE(editor.form()->windowTitle(), Caption);
     editor.houses()->setCurrentIndex(0);
-    QCOMPARE(editor.warlords()->topLevelItemCount(), 0);
+    QCOMPARE(editor.busyoList()->topLevelItemCount(), 0);
     editor.Save();
     QCOMPARE(recorder->messages.size(), 1);
     QVERIFY(!QFile::exists(dir->filePath("save.404")));
@@ -154,19 +154,19 @@ void MainWindowLoadTest::everyHouseHasItsRosters()
     editor.Load(Write("save.001", EveryHouseSave()));
     editor.houses()->setCurrentIndex(house - 1);
 
-    QCOMPARE(RecordIndexes(editor.warlords()), (QList<int>{house + 10, house + 50}));
-    QCOMPARE(RecordIndexes(editor.strongholds()), (QList<int>{house, house + 30}));
-    QCOMPARE(Rows(editor.warlords()).first(),
+    QCOMPARE(RecordIndexes(editor.busyoList()), (QList<int>{house + 10, house + 50}));
+    QCOMPARE(RecordIndexes(editor.kyotenList()), (QList<int>{house, house + 30}));
+    QCOMPARE(Rows(editor.busyoList()).first(),
              (QStringList{QString::number(house + 10), QStringLiteral("将%1").arg(house), "1",
                           "200", "300", "40"}));
-    QCOMPARE(editor.strongholds()->topLevelItem(1)->text(1), QStringLiteral("砦%1").arg(house));
+    QCOMPARE(editor.kyotenList()->topLevelItem(1)->text(1), QStringLiteral("砦%1").arg(house));
 }
 
 void MainWindowLoadTest::editedHouseTextSelectsOnlyAHouseName_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<int>>("warlords");
-    QTest::addColumn<QList<int>>("strongholds");
+    QTest::addColumn<QList<int>>("busyoList");
+    QTest::addColumn<QList<int>>("kyotenList");
 
     QTest::newRow("another house") << "武田家" << QList<int>{1} << QList<int>{4};
     QTest::newRow("back to 織田家") << "織田家" << QList<int>{0, 3, 5, 101} << QList<int>{0, 2, 61};
@@ -177,8 +177,8 @@ void MainWindowLoadTest::editedHouseTextSelectsOnlyAHouseName_data()
 void MainWindowLoadTest::editedHouseTextSelectsOnlyAHouseName()
 {
     QFETCH(QString, typed);
-    QFETCH(QList<int>, warlords);
-    QFETCH(QList<int>, strongholds);
+    QFETCH(QList<int>, busyoList);
+    QFETCH(QList<int>, kyotenList);
 
     EditorSession editor;
     editor.Load(Write("save.001", StandardSave()));
@@ -187,8 +187,8 @@ void MainWindowLoadTest::editedHouseTextSelectsOnlyAHouseName()
 
     QCOMPARE(editor.houses()->currentText(), typed);
     QCOMPARE(editor.houses()->count(), 22);
-    QCOMPARE(RecordIndexes(editor.warlords()), warlords);
-    QCOMPARE(RecordIndexes(editor.strongholds()), strongholds);
+    QCOMPARE(RecordIndexes(editor.busyoList()), busyoList);
+    QCOMPARE(RecordIndexes(editor.kyotenList()), kyotenList);
     QTest::keyClick(editor.houses()->lineEdit(), Qt::Key_Return);
     QCOMPARE(editor.houses()->count(), 22);
 }

@@ -48,8 +48,8 @@ void MainWindowSaveTest::saveBeforeAnyLoadDoesNothing()
     editor.Save();
     editor.houses()->setCurrentIndex(2);
     QVERIFY(recorder->messages.isEmpty());
-    QCOMPARE(editor.warlords()->topLevelItemCount(), 0);
-    QCOMPARE(editor.strongholds()->topLevelItemCount(), 0);
+    QCOMPARE(editor.busyoList()->topLevelItemCount(), 0);
+    QCOMPARE(editor.kyotenList()->topLevelItemCount(), 0);
     QCOMPARE(editor.form()->windowTitle(), Caption);
 }
 

@@ -69,8 +69,8 @@ void MainWindowStartTest::startUpState()
     QCOMPARE(editor.field(1)->maximum(), 2147483647);
     for (int n = 2; n <= 7; ++n)
         QCOMPARE(editor.field(n)->maximum(), 255);
-    QCOMPARE(editor.warlords()->topLevelItemCount(), 0);
-    QCOMPARE(editor.strongholds()->topLevelItemCount(), 0);
+    QCOMPARE(editor.busyoList()->topLevelItemCount(), 0);
+    QCOMPARE(editor.kyotenList()->topLevelItemCount(), 0);
     QVERIFY(recorder->messages.isEmpty());
 }
 
@@ -120,10 +120,10 @@ void MainWindowStartTest::rosterColumns()
         QList<int> widths;
     };
     const Expected lists[] = {
-        {editor.warlords(),
+        {editor.busyoList(),
          {"番号", "武将名", "戦闘", "兵数", "鉄砲", "大筒"},
          {0, 112, 36, 50, 50, 50}},
-        {editor.strongholds(),
+        {editor.kyotenList(),
          {"番号", "拠点名", "強度", "兵数", "鉄砲", "兵糧", "石高", "年収", "人口"},
          {0, 90, 36, 50, 50, 36, 36, 50, 50}},
     };
@@ -176,10 +176,10 @@ void MainWindowStartTest::fieldsCarryTheirLabels_data()
     QTest::newRow("second fleet") << "Form1"
                                   << "Label4"
                                   << "CSpinEdit5";
-    const QStringList warlord = {"Label1", "Label2", "Label3", "Label4"};
-    for (int i = 0; i < warlord.size(); ++i)
+    const QStringList busyo = {"Label1", "Label2", "Label3", "Label4"};
+    for (int i = 0; i < busyo.size(); ++i)
         QTest::addRow("warlord %d", i + 1)
-            << "Form2" << warlord[i] << QStringLiteral("CSpinEdit%1").arg(i + 1);
+            << "Form2" << busyo[i] << QStringLiteral("CSpinEdit%1").arg(i + 1);
     for (int i = 0; i < 7; ++i)
         QTest::addRow("stronghold %d", i + 1) << "Form3" << QStringLiteral("Label%1").arg(i + 1)
                                               << QStringLiteral("CSpinEdit%1").arg(i + 1);

@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
         return 1;
     editor.Load(save);
     bool ok = messages.messages.isEmpty();
-    for (QTreeWidget *list : {editor.warlords(), editor.strongholds()}) {
+    for (QTreeWidget *list : {editor.busyoList(), editor.kyotenList()}) {
         if (list->topLevelItemCount() == 0) {
             std::fprintf(stderr, "%s is empty\n", qPrintable(list->objectName()));
             ok = false;
@@ -100,8 +100,8 @@ int main(int argc, char *argv[])
     ok &= Grab(editor.form(), out.filePath(QStringLiteral("main-strongholds.png")));
 
     for (const auto &[page, list, row, file] :
-         {std::tuple{1, editor.warlords(), 0, "dialog-warlord.png"},
-          {2, editor.strongholds(), 1, "dialog-stronghold.png"}}) {
+         {std::tuple{1, editor.busyoList(), 0, "dialog-warlord.png"},
+          {2, editor.kyotenList(), 1, "dialog-stronghold.png"}}) {
         editor.pages()->setCurrentIndex(page);
         if (list->topLevelItemCount() == 0)
             continue;

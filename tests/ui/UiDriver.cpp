@@ -157,12 +157,12 @@ void EditorSession::Press(const char *button)
     QTest::mouseClick(Child<QPushButton>(form_.get(), button), Qt::LeftButton);
 }
 
-QTreeWidget *EditorSession::warlords() const
+QTreeWidget *EditorSession::busyoList() const
 {
     return Child<QTreeWidget>(form_.get(), "ListView1");
 }
 
-QTreeWidget *EditorSession::strongholds() const
+QTreeWidget *EditorSession::kyotenList() const
 {
     return Child<QTreeWidget>(form_.get(), "ListView2");
 }

@@ -82,8 +82,8 @@ public:
     void Load(const QString &path);
     void Save();
     void Press(const char *button);
-    QTreeWidget *warlords() const;
-    QTreeWidget *strongholds() const;
+    QTreeWidget *busyoList() const;
+    QTreeWidget *kyotenList() const;
     QComboBox *houses() const;
     QTabWidget *pages() const;
     TCSpinEdit *field(int number) const; // CSpinEdit1..7 on page 1
