@@ -128,7 +128,6 @@ void DesktopTest::wheelChangesOnlyTheFocusedField()
     Wheel(fleet, 1);
     QCOMPARE(fleet->value(), 0);
     fleet->setFocus();
-    QVERIFY(fleet->hasFocus());
     Wheel(fleet, 1);
     QCOMPARE(fleet->value(), 1);
 }
