@@ -167,11 +167,11 @@ void DesktopTest::tooltipsNameKeysAndRanges_data()
                            << "CSpinEdit7"
                            << "0～255";
     QTest::newRow("busyo") << "Form2"
-                             << "CSpinEdit4"
-                             << "0～255";
+                           << "CSpinEdit4"
+                           << "0～255";
     QTest::newRow("kyoten") << "Form3"
-                                << "CSpinEdit7"
-                                << "0～255";
+                            << "CSpinEdit7"
+                            << "0～255";
 }
 
 void DesktopTest::tooltipsNameKeysAndRanges()

@@ -39,15 +39,6 @@ QList<int> FieldValues(QDialog *dialog, int count)
     return values;
 }
 
-void Type(TCSpinEdit *field, const QString &text)
-{
-    auto *line = field->findChild<QLineEdit *>();
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Delete);
-    QTest::keyClicks(line, text);
-}
-
 void Press(QDialog *dialog, const char *button)
 {
     QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
@@ -64,7 +55,7 @@ void Perform(QDialog *dialog, Action action, int count)
         for (int n = 1; n < count; ++n)
             Field(dialog, n)->setValue(n);
         // Still focused and not yet interpreted when OK is clicked.
-        Type(Field(dialog, count), QStringLiteral("300"));
+        TypeInto(Field(dialog, count), QStringLiteral("300"));
         Press(dialog, "Button2");
         break;
     case Action::PresetThenOk:
@@ -84,7 +75,7 @@ void Perform(QDialog *dialog, Action action, int count)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         break;
     case Action::EnterInAField:
-        Type(Field(dialog, 1), QStringLiteral("9"));
+        TypeInto(Field(dialog, 1), QStringLiteral("9"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         break;
     case Action::EnterOnPresetButton:

@@ -4,28 +4,10 @@
 #include "MainWindowCase.h"
 
 #include <QFile>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
 using namespace testing_support::qtexts;
-
-namespace {
-
-// Japanese text arrives from the input method as committed strings, one character each.
-void CommitInto(QLineEdit *line, const QString &text)
-{
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Delete);
-    for (const QChar character : text) {
-        QInputMethodEvent commit;
-        commit.setCommitString(character);
-        QApplication::sendEvent(line, &commit);
-    }
-}
-
-} // namespace
 
 class MainWindowLoadTest : public MainWindowCase
 {

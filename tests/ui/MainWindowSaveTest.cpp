@@ -11,18 +11,6 @@
 
 using namespace testing_support::qtexts;
 
-namespace {
-
-void TypeInto(QLineEdit *line, const QString &text)
-{
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Delete);
-    QTest::keyClicks(line, text);
-}
-
-} // namespace
-
 class MainWindowSaveTest : public MainWindowCase
 {
     Q_OBJECT
@@ -75,7 +63,7 @@ void MainWindowSaveTest::saveWritesTreasuryAndFleetFields()
     for (int n = 2; n <= 6; ++n)
         editor.field(n)->setValue(100 + n);
     // Typed but not yet interpreted: the save takes what the field shows, brought into range.
-    TypeInto(editor.field(7)->findChild<QLineEdit *>(), QStringLiteral("300"));
+    TypeInto(editor.field(7), QStringLiteral("300"));
     editor.Save();
 
     const QByteArray after = ReadAll(path);
