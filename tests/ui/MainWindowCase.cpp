@@ -22,6 +22,13 @@ QString MainWindowCase::Write(const QString &name, const TestSave &save) const
     return save.WriteTo(dir->filePath(name));
 }
 
+QString MainWindowCase::LoadStandardSave(EditorSession &editor) const
+{
+    const QString path = Write("save.001", StandardSave());
+    editor.Load(path);
+    return path;
+}
+
 QByteArray Int32Le(qint32 value)
 {
     QByteArray bytes(4, '\0');

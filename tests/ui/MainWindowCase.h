@@ -24,6 +24,8 @@ private slots:
 protected:
     // Writes the save into the test's folder and returns its path.
     QString Write(const QString &name, const TestSave &save) const;
+    // The standard save written as save.001 and loaded as "読込" loads it; returns its path.
+    QString LoadStandardSave(EditorSession &editor) const;
     std::unique_ptr<QtTempFolder> dir;
     std::unique_ptr<MessageRecorder> recorder;
 };

@@ -272,9 +272,8 @@ void MainWindowDropTest::ctrlOLoadsAndCtrlSSaves()
 
 void MainWindowDropTest::ctrlSInAnEditDialogSavesNothing()
 {
-    const QString path = Write("save.001", StandardSave());
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
     editor.field(1)->setValue(1);
     const QByteArray before = ReadAll(path);
     editor.pages()->setCurrentIndex(1);

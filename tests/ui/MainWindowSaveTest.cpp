@@ -43,10 +43,9 @@ void MainWindowSaveTest::saveBeforeAnyLoadDoesNothing()
 
 void MainWindowSaveTest::loadThenSaveKeepsEveryByte()
 {
-    const QString path = Write("save.001", StandardSave());
-    const QByteArray before = ReadAll(path);
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
+    const QByteArray before = ReadAll(path);
     editor.houses()->setCurrentIndex(12);
     editor.Save();
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
@@ -55,10 +54,9 @@ void MainWindowSaveTest::loadThenSaveKeepsEveryByte()
 
 void MainWindowSaveTest::saveWritesTreasuryAndFleetFields()
 {
-    const QString path = Write("save.001", StandardSave());
-    const QByteArray before = ReadAll(path);
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
+    const QByteArray before = ReadAll(path);
     editor.field(1)->setValue(0x01020304);
     for (int n = 2; n <= 6; ++n)
         editor.field(n)->setValue(100 + n);
@@ -77,10 +75,9 @@ void MainWindowSaveTest::saveWritesTreasuryAndFleetFields()
 
 void MainWindowSaveTest::presetFillsTreasuryAndFleetFields()
 {
-    const QString path = Write("save.001", StandardSave());
-    const QByteArray before = ReadAll(path);
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
+    const QByteArray before = ReadAll(path);
     editor.Press("Button1");
     QCOMPARE(editor.fieldValues(), (QList<int>{900000, 20, 20, 20, 20, 20, 20}));
     QCOMPARE(ReadAll(path), before);
@@ -114,9 +111,8 @@ void MainWindowSaveTest::negativeTreasuryShowsAndSavesZero()
 
 void MainWindowSaveTest::failedSaveReportsOnlyTheError()
 {
-    const QString path = Write("save.001", StandardSave());
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
     QFile file(path);
     QVERIFY(file.resize(100));
     editor.Save();
@@ -134,9 +130,8 @@ void MainWindowSaveTest::saveOverAFileChangedSinceLoadAsksFirst_data()
 void MainWindowSaveTest::saveOverAFileChangedSinceLoadAsksFirst()
 {
     QFETCH(bool, overwrite);
-    const QString path = Write("save.001", StandardSave());
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
     editor.field(1)->setValue(4242);
 
     // The game writes the file again while the editor holds it.
@@ -168,10 +163,9 @@ void MainWindowSaveTest::saveOverAFileChangedSinceLoadAsksFirst()
 
 void MainWindowSaveTest::saveKeepsABackupOfTheFileAsItWas()
 {
-    const QString path = Write("save.001", StandardSave());
-    const QByteArray before = ReadAll(path);
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
+    const QByteArray before = ReadAll(path);
     const QDir backups(StateFolder() + "/zomar-editor/backups");
     const QStringList earlier = backups.entryList(QDir::Files);
     editor.field(1)->setValue(1);
@@ -187,10 +181,9 @@ void MainWindowSaveTest::saveKeepsABackupOfTheFileAsItWas()
 
 void MainWindowSaveTest::backupThatCannotBeMadeStopsTheSave()
 {
-    const QString path = Write("save.001", StandardSave());
-    const QByteArray before = ReadAll(path);
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
+    const QByteArray before = ReadAll(path);
     editor.field(1)->setValue(1);
     // A file where the state folder should be: no backup folder can be made.
     const QString blocked = Write("not-a-folder", TestSave(1, 10));

@@ -265,10 +265,9 @@ void MainWindowStartTest::startFolderComesFromTheWinePrefix()
 
 void MainWindowStartTest::quitAsksNothingAndSavesNothing()
 {
-    const QString path = Write("save.001", StandardSave());
-    const QByteArray before = ReadAll(path);
     EditorSession editor;
-    editor.Load(path);
+    const QString path = LoadStandardSave(editor);
+    const QByteArray before = ReadAll(path);
     editor.field(1)->setValue(5);
     editor.Press("Button4");
     QVERIFY(!editor.form()->isVisible());
