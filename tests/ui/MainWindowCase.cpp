@@ -24,7 +24,7 @@ QString MainWindowCase::Write(const QString &name, const TestSave &save) const
 
 QString MainWindowCase::LoadStandardSave(EditorSession &editor) const
 {
-    const QString path = Write("save.001", StandardSave());
+    QString path = Write("save.001", StandardSave());
     editor.Load(path);
     return path;
 }
