@@ -48,9 +48,9 @@ constexpr int MaxEdits = 24;
 
 // What an edit's first byte picks, in the order the corpus was made with.
 constexpr std::array<Action, 9> Actions = {
-    Action::WarlordOk,        Action::WarlordPresetOk,     Action::WarlordCancel,
-    Action::StrongholdOk,     Action::StrongholdPresetOk,  Action::StrongholdUnchangedOk,
-    Action::StrongholdCancel, Action::TreasuryFleetFields, Action::TreasuryFleetPreset,
+    Action::BusyoOk,      Action::BusyoPresetOk,       Action::BusyoCancel,
+    Action::KyotenOk,     Action::KyotenPresetOk,      Action::KyotenUnchangedOk,
+    Action::KyotenCancel, Action::TreasuryFleetFields, Action::TreasuryFleetPreset,
 };
 
 std::vector<Step> ConsumeEdits(FuzzedDataProvider &input)
@@ -72,16 +72,16 @@ std::vector<Step> ConsumeEdits(FuzzedDataProvider &input)
 // model's; then the core and the model make the same edit.
 void EditChecked(SaveImage &image, SaveModel &model, TreasuryFleetFields &shown, const Step &edit)
 {
-    if (edit.IsWarlord())
+    if (edit.IsBusyo())
         FUZZ_CHECK(ReadBusyoFields(image, edit.Record()) ==
-                   model.Areas().WarlordShown(edit.Record()));
-    if (edit.IsStronghold())
+                   model.Areas().BusyoShown(edit.Record()));
+    if (edit.IsKyoten())
         FUZZ_CHECK(ReadKyotenFields(image, edit.Record()) ==
-                   model.Areas().StrongholdShown(edit.Record()));
-    if (edit.action == Action::WarlordPresetOk)
-        FUZZ_CHECK(savedata::BusyoPreset == save_model::WarlordPreset);
-    if (edit.action == Action::StrongholdPresetOk)
-        FUZZ_CHECK(savedata::KyotenPreset == save_model::StrongholdPreset);
+                   model.Areas().KyotenShown(edit.Record()));
+    if (edit.action == Action::BusyoPresetOk)
+        FUZZ_CHECK(savedata::BusyoPreset == save_model::BusyoPreset);
+    if (edit.action == Action::KyotenPresetOk)
+        FUZZ_CHECK(savedata::KyotenPreset == save_model::KyotenPreset);
     if (edit.action == Action::TreasuryFleetPreset)
         FUZZ_CHECK(savedata::TreasuryFleetPreset == save_model::TreasuryFleetPresetValues);
     Perform(image, shown, edit);
@@ -257,7 +257,7 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
 // Two faction codes per input: the first warlord's, and one the input picks.
 std::vector<int> CodesToList(const WorkAreas &areas, std::uint8_t extra)
 {
-    return {areas.Warlord(0, WarlordHouse), extra};
+    return {areas.Busyo(0, BusyoHouse), extra};
 }
 
 } // namespace

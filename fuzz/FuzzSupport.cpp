@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "TempFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,34 +17,24 @@ void Fail(const char *condition, const char *file, int line)
 
 namespace {
 
-void RemoveScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(ScratchFolder(), ignored);
-}
-
-std::string MakeScratchFolder()
+std::filesystem::path ScratchRoot()
 {
     // In memory where there is a tmpfs: a scratch file on disk costs more than the code
     // under test.
     const char *base = std::getenv("TMPDIR");
     std::error_code error;
     const bool shm = std::filesystem::is_directory("/dev/shm", error);
-    const std::string root = base && *base ? base : shm ? "/dev/shm" : "/tmp";
-    std::string pattern = root + "/zomar-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    return pattern;
+    return base && *base ? base : shm ? "/dev/shm" : "/tmp";
 }
 
 } // namespace
 
 const std::string &ScratchFolder()
 {
-    static const std::string folder = MakeScratchFolder();
-    // Registered once the name exists, so the removal runs before the name is destroyed.
-    static const bool removedAtExit = std::atexit(RemoveScratchFolder) == 0;
-    (void)removedAtExit;
-    return folder;
+    // Removed with everything in it when the process exits.
+    static const testing_support::TempFolder folder(ScratchRoot());
+    static const std::string path = folder.path().string();
+    return path;
 }
 
 void EmptyFolder(const std::string &folder)

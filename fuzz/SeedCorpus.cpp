@@ -3,19 +3,19 @@
 // The seeds are committed; run this only to regenerate them. Regression inputs found by the
 // fuzzers live beside them under names of their own and are not touched.
 
+#include "SaveBuilder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace testing_support;
 
 // The harnesses read their controls from the end of the input, most significant byte first.
 class Tail
@@ -49,13 +49,13 @@ constexpr std::uint8_t WithEnospc = 0x10;
 
 // Edit kinds in the order of EditKind.
 enum Kind : std::uint8_t {
-    WarlordOk,
-    WarlordPresetOk,
-    WarlordCancel,
-    StrongholdOk,
-    StrongholdPresetOk,
-    StrongholdUnchangedOk,
-    StrongholdCancel,
+    BusyoOk,
+    BusyoPresetOk,
+    BusyoCancel,
+    KyotenOk,
+    KyotenPresetOk,
+    KyotenUnchangedOk,
+    KyotenCancel,
     TreasuryFleetFields,
     TreasuryFleetPreset,
 };
@@ -69,26 +69,19 @@ Tail &Edit(Tail &tail, Kind kind, std::uint8_t index, std::vector<int> values)
     return tail;
 }
 
-void Put(Bytes &file, std::size_t offset, const Bytes &bytes)
-{
-    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(offset));
-}
-
 Bytes FirstBytes(const Bytes &bytes, std::size_t count)
 {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(std::min(count, bytes.size())));
 }
 
-// A save laid out by the format: named warlords and strongholds of several houses. Sizes
-// below 19368 give the same layout cut off there.
+// A save laid out by the format: named busyo and kyoten of several houses, every slot of both
+// blocks used. Zeros elsewhere unless randomFiller; sizes below the smallest save give the
+// same layout cut off there.
 Bytes SyntheticSave(std::size_t size, bool randomFiller, std::int32_t treasury)
 {
-    Bytes file(std::max<std::size_t>(size, 19368), 0);
-    std::mt19937 random(size);
-    if (randomFiller) {
-        for (auto &b : file)
-            b = static_cast<std::uint8_t>(random());
-    }
+    SaveBuilder save(static_cast<std::uint32_t>(size), std::max(size, SmallestSave));
+    if (!randomFiller)
+        std::fill(save.bytes().begin(), save.bytes().end(), 0);
     const Bytes names[] = {
         {0x91, 0xBE, 0x98, 0x59},                         // 太郎
         {0xFB, 0xFC, 0x8B, 0xB4, 0x00},                   // 髙橋, NUL-ended
@@ -96,79 +89,73 @@ Bytes SyntheticSave(std::size_t size, bool randomFiller, std::int32_t treasury)
         {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x8B},
         {0x80, 0xA0, 0xFD, 0x8B, 0x20, 0x00}, // not CP932
     };
-    for (std::size_t i = 0; i < 102; ++i) {
-        const std::size_t at = 22 * i;
-        Put(file, at, names[i % 5]);
-        file[at + 14] = static_cast<std::uint8_t>(i % 25); // codes 0..24, some above 22
-        file[at + 15] = static_cast<std::uint8_t>(i * 7);
-        file[at + 19] = 255;
+    // Names go in as they are, with no NULs after them: on a random filler they run on.
+    for (std::size_t i = 0; i < BusyoCount; ++i) {
+        const auto code = static_cast<std::uint8_t>(i % 25); // codes 0..24, some above 22
+        save.At(BusyoAt(i), names[i % 5])
+            .Busyo(i, code)
+            .At(BusyoAt(i) + BusyoValueBytes[0], {static_cast<std::uint8_t>(i * 7)})
+            .At(BusyoAt(i) + BusyoValueBytes[1], {255});
     }
-    for (std::size_t i = 0; i < 84; ++i) {
-        const std::size_t at = 2244 + 178 * i;
-        Put(file, at, FirstBytes(names[i % 5], 8));
-        file[at + 161] = static_cast<std::uint8_t>(i % 23);
-        file[at + 163] = 10, file[at + 170] = 20; // the two copies differ
-        file[at + 168] = 255;
+    for (std::size_t i = 0; i < BlockBSlots; ++i) {
+        const auto code = static_cast<std::uint8_t>(i % 23);
+        save.At(KyotenAt(i), FirstBytes(names[i % 5], KyotenNameWidth))
+            .Kyoten(i, code)
+            .At(KyotenAt(i) + KyotenValuesAt, {10})
+            .At(KyotenAt(i) + KyotenCopiesAt, {20}) // the two copies differ
+            .At(KyotenAt(i) + KyotenValuesAt + 5, {255});
     }
-    const auto t = static_cast<std::uint32_t>(treasury);
-    Put(file, 19364,
-        {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(t >> 8),
-         static_cast<std::uint8_t>(t >> 16), static_cast<std::uint8_t>(t >> 24)});
-    Put(file, 17185, {1, 2, 3, 4, 5, 6});
-    file.resize(size);
-    return file;
+    save.Treasury(treasury).Fleet({1, 2, 3, 4, 5, 6});
+    save.bytes().resize(size);
+    return save.bytes();
 }
 
 Tail EveryEdit()
 {
     Tail tail;
     tail.Plan(0, NoFault).Plan(0, NoFault).Byte(1).Byte(9);
-    Edit(tail, WarlordOk, 3, {300, -1, 128, 255});
-    Edit(tail, WarlordPresetOk, 101, {});
-    Edit(tail, WarlordCancel, 7, {});
-    Edit(tail, StrongholdOk, 61, {0, 1, 2, 3, 4, 5, 257});
-    Edit(tail, StrongholdPresetOk, 0, {});
-    Edit(tail, StrongholdUnchangedOk, 5, {});
-    Edit(tail, StrongholdCancel, 62, {});
+    Edit(tail, BusyoOk, 3, {300, -1, 128, 255});
+    Edit(tail, BusyoPresetOk, 101, {});
+    Edit(tail, BusyoCancel, 7, {});
+    Edit(tail, KyotenOk, 61, {0, 1, 2, 3, 4, 5, 257});
+    Edit(tail, KyotenPresetOk, 0, {});
+    Edit(tail, KyotenUnchangedOk, 5, {});
+    Edit(tail, KyotenCancel, 62, {});
     Edit(tail, TreasuryFleetFields, 0, {-2, 0, 255, 256, 20, 7, 1});
     Edit(tail, TreasuryFleetPreset, 0, {});
     return tail;
 }
 
-void Write(const fs::path &file, const Bytes &bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
-}
-
 void LoadSeeds(const fs::path &folder)
 {
     const Tail plain = Tail().Plan(0, NoFault).Plan(0, NoFault).Byte(0).Byte(0);
-    Write(folder / "seed-smallest", plain.AppendTo(SyntheticSave(19368, false, 1000)));
-    Write(folder / "seed-every-edit", EveryEdit().AppendTo(SyntheticSave(25000, false, 900000)));
-    Write(folder / "seed-random-filler", EveryEdit().AppendTo(SyntheticSave(20480, true, 5)));
-    Write(folder / "seed-one-byte-short", plain.AppendTo(SyntheticSave(19367, false, 0)));
-    Write(folder / "seed-empty", {});
+    WriteFile(folder / "seed-smallest", plain.AppendTo(SyntheticSave(SmallestSave, false, 1000)));
+    WriteFile(folder / "seed-every-edit",
+              EveryEdit().AppendTo(SyntheticSave(25000, false, 900000)));
+    WriteFile(folder / "seed-random-filler", EveryEdit().AppendTo(SyntheticSave(20480, true, 5)));
+    WriteFile(folder / "seed-one-byte-short",
+              plain.AppendTo(SyntheticSave(SmallestSave - 1, false, 0)));
+    WriteFile(folder / "seed-empty", {});
     // A negative treasury is shown as 0 and written back as 0; the save runs out of disk.
     Tail enospc;
     enospc.Plan(0, NoFault).Plan(5, ErrorFault | WithEnospc).Byte(1).Byte(1);
     Edit(enospc, TreasuryFleetFields, 0, {100, 9, 9, 9, 9, 9, 9});
-    Write(folder / "seed-negative-treasury-enospc",
-          enospc.AppendTo(SyntheticSave(65536, false, -5)));
+    WriteFile(folder / "seed-negative-treasury-enospc",
+              enospc.AppendTo(SyntheticSave(65536, false, -5)));
     // Short and interrupted transfers are retried; a zero-length read ends the load.
-    Write(folder / "seed-short-load-interrupted-save",
-          Tail()
-              .Plan(3, Short)
-              .Plan(3, Interrupt)
-              .Byte(0)
-              .Byte(0)
-              .AppendTo(SyntheticSave(19400, false, 77)));
-    Write(folder / "seed-zero-read", Tail()
-                                         .Plan(5, Zero)
-                                         .Plan(0, NoFault)
-                                         .Byte(0)
-                                         .Byte(0)
-                                         .AppendTo(SyntheticSave(19368, false, 1)));
+    WriteFile(folder / "seed-short-load-interrupted-save",
+              Tail()
+                  .Plan(3, Short)
+                  .Plan(3, Interrupt)
+                  .Byte(0)
+                  .Byte(0)
+                  .AppendTo(SyntheticSave(19400, false, 77)));
+    WriteFile(folder / "seed-zero-read", Tail()
+                                             .Plan(5, Zero)
+                                             .Plan(0, NoFault)
+                                             .Byte(0)
+                                             .Byte(0)
+                                             .AppendTo(SyntheticSave(SmallestSave, false, 1)));
 }
 
 std::string Registry(const std::string &arch, const std::string &body)
@@ -187,7 +174,7 @@ void WriteRegistry(const fs::path &file, const std::string &text, std::uint8_t t
 {
     Bytes bytes(text.begin(), text.end());
     bytes.push_back(tree);
-    Write(file, bytes);
+    WriteFile(file, bytes);
 }
 
 void RegistrySeeds(const fs::path &folder)

@@ -4,7 +4,7 @@
 # The coverage preset's folder.
 BUILD_COV     = build-coverage
 LLVM_VERSION ?= 14
-COV_MAIN      = tests/savedata_tests
+COV_MAIN      = tests/core/savedata_tests
 COV_TESTS     = $(COV_MAIN) tests/property/property_tests
 COV_OBJECTS   = $(BUILD_COV)/$(COV_MAIN) -object=$(BUILD_COV)/tests/property/property_tests
 

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using savedata::FactionCode;
 
 // Any valid records do: an apply touches the same bytes whatever the record holds.
-constexpr std::size_t SomeWarlord = 17, SomeStronghold = 23;
+constexpr std::size_t SomeBusyo = 17, SomeKyoten = 23;
 
 // One save file in a scratch folder and an image loaded from it, shared by every benchmark.
 class LoadedSave
@@ -98,10 +98,10 @@ void LoadAndBothRosters(benchmark::State &state)
             state.SkipWithError("ReadBlocks failed");
             break;
         }
-        auto warlords = savedata::BusyoRows(save.image, save.largest);
-        auto strongholds = savedata::KyotenRows(save.image, save.largest);
-        benchmark::DoNotOptimize(warlords.data());
-        benchmark::DoNotOptimize(strongholds.data());
+        auto busyoRows = savedata::BusyoRows(save.image, save.largest);
+        auto kyotenRows = savedata::KyotenRows(save.image, save.largest);
+        benchmark::DoNotOptimize(busyoRows.data());
+        benchmark::DoNotOptimize(kyotenRows.data());
     }
 }
 
@@ -111,7 +111,7 @@ void ApplyBusyo(benchmark::State &state)
     int value = 0;
     for ([[maybe_unused]] auto _ : state) {
         value = (value + 1) & 0xFF;
-        savedata::ApplyBusyoFields(save.image, SomeWarlord, {value, 60, 60, 60});
+        savedata::ApplyBusyoFields(save.image, SomeBusyo, {value, 60, 60, 60});
         benchmark::ClobberMemory();
     }
 }
@@ -122,7 +122,7 @@ void ApplyKyoten(benchmark::State &state)
     int value = 0;
     for ([[maybe_unused]] auto _ : state) {
         value = (value + 1) & 0xFF;
-        savedata::ApplyKyotenFields(save.image, SomeStronghold, {value, 60, 60, 60, 80, 13, 80});
+        savedata::ApplyKyotenFields(save.image, SomeKyoten, {value, 60, 60, 60, 80, 13, 80});
         benchmark::ClobberMemory();
     }
 }

@@ -79,7 +79,7 @@ void GuiBench::factionChange()
 {
     QFETCH(bool, painted);
     auto *houses = Control<QComboBox>("ComboBox1");
-    auto *warlords = Control<QTreeWidget>("ListView1");
+    auto *busyoList = Control<QTreeWidget>("ListView1");
     Control<QTabWidget>("PageControl1")->setCurrentIndex(painted ? 1 : 0);
     QCoreApplication::processEvents();
     bool toLargest = houses->currentIndex() != largestIndex_;
@@ -88,9 +88,9 @@ void GuiBench::factionChange()
         houses->setCurrentIndex(toLargest ? largestIndex_ : secondIndex_);
         toLargest = !toLargest;
         if (painted)
-            warlords->viewport()->repaint();
+            busyoList->viewport()->repaint();
     }
-    QVERIFY(warlords->topLevelItemCount() > 0);
+    QVERIFY(busyoList->topLevelItemCount() > 0);
     QVERIFY(Control<QTreeWidget>("ListView2")->topLevelItemCount() > 0);
 }
 

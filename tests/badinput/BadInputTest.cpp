@@ -194,8 +194,8 @@ void BadInputTest::refusedLoadKeepsTheLoadedFile()
     EditorSession editor;
     editor.Load(good);
     const QString title = editor.form()->windowTitle();
-    const auto warlords = Rows(editor.warlords());
-    const auto strongholds = Rows(editor.strongholds());
+    const auto busyoList = Rows(editor.busyoList());
+    const auto kyotenList = Rows(editor.kyotenList());
     const QList<int> fields = editor.fieldValues();
     const QString bad = MakeBadInput(kind);
     const FolderState before = StateOf(dir->path());
@@ -215,8 +215,8 @@ void BadInputTest::refusedLoadKeepsTheLoadedFile()
     QCOMPARE(recorder->messages, QList<ShownMessage>{Error(message)});
     // The editor still names, shows and holds the file it loaded before.
     QCOMPARE(editor.form()->windowTitle(), title);
-    QCOMPARE(Rows(editor.warlords()), warlords);
-    QCOMPARE(Rows(editor.strongholds()), strongholds);
+    QCOMPARE(Rows(editor.busyoList()), busyoList);
+    QCOMPARE(Rows(editor.kyotenList()), kyotenList);
     QCOMPARE(editor.fieldValues(), fields);
     QCOMPARE(StateOf(dir->path()), before);
 
@@ -248,7 +248,7 @@ void BadInputTest::awkwardPathLoadsAndWritesThrough()
     editor.Load(path);
     QVERIFY(recorder->messages.isEmpty());
     QCOMPARE(editor.form()->windowTitle(), Caption + " - " + QFileInfo(path).fileName());
-    QCOMPARE(RecordIndexes(editor.warlords()), (QList<int>{0, 3, 5, 101}));
+    QCOMPARE(RecordIndexes(editor.busyoList()), (QList<int>{0, 3, 5, 101}));
 
     editor.Press("Button1");
     editor.Save();
@@ -274,7 +274,7 @@ void BadInputTest::sparseFileOfFourGiBLoadsQuickly()
     QVERIFY2(clock.elapsed() < PromptMs, "only the regions are read, so the load is quick");
 
     QVERIFY(recorder->messages.isEmpty());
-    QCOMPARE(RecordIndexes(editor.warlords()), (QList<int>{0, 3, 5, 101}));
+    QCOMPARE(RecordIndexes(editor.busyoList()), (QList<int>{0, 3, 5, 101}));
     QCOMPARE(editor.field(1)->value(), 123456);
     QCOMPARE(QFileInfo(path).size(), 4ll << 30);
     QCOMPARE(StateOf(dir->path()), before);
@@ -393,12 +393,9 @@ void BadInputTest::unfinishedSaveIsOfferedBack()
         OfferPutBackAtStart(); // as the start does once the window shows
     else
         editor.Load(path);
-    QCOMPARE(recorder->questions,
-             QStringList{QStringLiteral(
-                 "前回の書込が途中で終わっています。ファイルを書込前の状態に戻しますか？")});
+    QCOMPARE(recorder->questions, QStringList{UnfinishedQuestion});
     QCOMPARE(ReadAll(path), answer ? before : left);
-    const QList<ShownMessage> putBack{
-        Information(QStringLiteral("ファイルを書込前の状態に戻しました。"))};
+    const QList<ShownMessage> putBack{Information(PutBackDone)};
     QCOMPARE(recorder->messages, answer ? putBack : QList<ShownMessage>{});
     // Answered once: the next load asks nothing and takes the file as it now is.
     recorder->questions.clear();

@@ -45,14 +45,14 @@ std::array<int, N> First(const std::array<int, 7> &values)
 }
 
 // Warlord fields 1..4 and the record bytes they write.
-constexpr std::array<std::size_t, 4> WarlordBytes = {15, 19, 20, 21};
+constexpr std::array<std::size_t, 4> BusyoBytes = {15, 19, 20, 21};
 // Stronghold fields 1..7: the byte the dialog shows, and the bytes OK writes. Strength,
 // garrison and food go to both their copies.
-struct StrongholdField
+struct KyotenField
 {
     std::size_t shown, first, second;
 };
-constexpr std::array<StrongholdField, 7> StrongholdBytes = {{
+constexpr std::array<KyotenField, 7> KyotenBytes = {{
     {170, 163, 170},
     {171, 164, 171},
     {165, 165, 165},
@@ -122,33 +122,33 @@ TreasuryFleetFields WorkAreas::ShownTreasuryFleet() const
     return shown;
 }
 
-std::array<int, 4> WorkAreas::WarlordShown(std::size_t i) const
+std::array<int, 4> WorkAreas::BusyoShown(std::size_t i) const
 {
     std::array<int, 4> shown{};
     for (std::size_t n = 0; n < shown.size(); ++n)
-        shown[n] = Warlord(i, WarlordBytes[n]);
+        shown[n] = Busyo(i, BusyoBytes[n]);
     return shown;
 }
 
-std::array<int, 7> WorkAreas::StrongholdShown(std::size_t i) const
+std::array<int, 7> WorkAreas::KyotenShown(std::size_t i) const
 {
     std::array<int, 7> shown{};
     for (std::size_t n = 0; n < shown.size(); ++n)
-        shown[n] = Stronghold(i, StrongholdBytes[n].shown);
+        shown[n] = Kyoten(i, KyotenBytes[n].shown);
     return shown;
 }
 
-void WorkAreas::SetWarlord(std::size_t i, const std::array<int, 4> &fields)
+void WorkAreas::SetBusyo(std::size_t i, const std::array<int, 4> &fields)
 {
-    for (std::size_t n = 0; n < WarlordBytes.size(); ++n)
-        Warlord(i, WarlordBytes[n]) = FieldByte(fields[n]);
+    for (std::size_t n = 0; n < BusyoBytes.size(); ++n)
+        Busyo(i, BusyoBytes[n]) = FieldByte(fields[n]);
 }
 
-void WorkAreas::SetStronghold(std::size_t i, const std::array<int, 7> &fields)
+void WorkAreas::SetKyoten(std::size_t i, const std::array<int, 7> &fields)
 {
-    for (std::size_t n = 0; n < StrongholdBytes.size(); ++n) {
-        Stronghold(i, StrongholdBytes[n].first) = FieldByte(fields[n]);
-        Stronghold(i, StrongholdBytes[n].second) = FieldByte(fields[n]);
+    for (std::size_t n = 0; n < KyotenBytes.size(); ++n) {
+        Kyoten(i, KyotenBytes[n].first) = FieldByte(fields[n]);
+        Kyoten(i, KyotenBytes[n].second) = FieldByte(fields[n]);
     }
 }
 
@@ -162,24 +162,24 @@ void WorkAreas::SetTreasuryFleet(const TreasuryFleetFields &fields)
         f[k] = FieldByte(fields.Fleet[k]);
 }
 
-bool Step::IsWarlord() const
+bool Step::IsBusyo() const
 {
-    return action == Action::WarlordOk || action == Action::WarlordPresetOk ||
-           action == Action::WarlordCancel;
+    return action == Action::BusyoOk || action == Action::BusyoPresetOk ||
+           action == Action::BusyoCancel;
 }
 
-bool Step::IsStronghold() const
+bool Step::IsKyoten() const
 {
-    return action == Action::StrongholdOk || action == Action::StrongholdPresetOk ||
-           action == Action::StrongholdUnchangedOk || action == Action::StrongholdCancel;
+    return action == Action::KyotenOk || action == Action::KyotenPresetOk ||
+           action == Action::KyotenUnchangedOk || action == Action::KyotenCancel;
 }
 
 std::size_t Step::Record() const
 {
-    if (IsWarlord())
-        return index % WarlordCount;
-    if (IsStronghold())
-        return index % StrongholdCount;
+    if (IsBusyo())
+        return index % BusyoCount;
+    if (IsKyoten())
+        return index % KyotenCount;
     return action == Action::Fleet ? index % 6 : 0;
 }
 
@@ -222,20 +222,20 @@ void SaveModel::Apply(const Step &step)
 {
     const std::size_t i = step.Record();
     switch (step.action) {
-    case Action::WarlordOk:
-        areas_.SetWarlord(i, First<4>(step.values));
+    case Action::BusyoOk:
+        areas_.SetBusyo(i, First<4>(step.values));
         break;
-    case Action::WarlordPresetOk:
-        areas_.SetWarlord(i, WarlordPreset);
+    case Action::BusyoPresetOk:
+        areas_.SetBusyo(i, BusyoPreset);
         break;
-    case Action::StrongholdOk:
-        areas_.SetStronghold(i, step.values);
+    case Action::KyotenOk:
+        areas_.SetKyoten(i, step.values);
         break;
-    case Action::StrongholdPresetOk:
-        areas_.SetStronghold(i, StrongholdPreset);
+    case Action::KyotenPresetOk:
+        areas_.SetKyoten(i, KyotenPreset);
         break;
-    case Action::StrongholdUnchangedOk:
-        areas_.SetStronghold(i, areas_.StrongholdShown(i));
+    case Action::KyotenUnchangedOk:
+        areas_.SetKyoten(i, areas_.KyotenShown(i));
         break;
     case Action::Treasury:
         shown_.Treasury = step.values[0];
@@ -254,8 +254,8 @@ void SaveModel::Apply(const Step &step)
     case Action::Save:
         Save();
         break;
-    case Action::WarlordCancel:
-    case Action::StrongholdCancel:
+    case Action::BusyoCancel:
+    case Action::KyotenCancel:
         break;
     }
 }
@@ -270,19 +270,19 @@ void Perform(SaveImage &image, TreasuryFleetFields &shown, const Step &step)
 {
     const std::size_t i = step.Record();
     switch (step.action) {
-    case Action::WarlordOk:
+    case Action::BusyoOk:
         savedata::ApplyBusyoFields(image, i, First<4>(step.values));
         break;
-    case Action::WarlordPresetOk:
+    case Action::BusyoPresetOk:
         savedata::ApplyBusyoFields(image, i, savedata::BusyoPreset);
         break;
-    case Action::StrongholdOk:
+    case Action::KyotenOk:
         savedata::ApplyKyotenFields(image, i, step.values);
         break;
-    case Action::StrongholdPresetOk:
+    case Action::KyotenPresetOk:
         savedata::ApplyKyotenFields(image, i, savedata::KyotenPreset);
         break;
-    case Action::StrongholdUnchangedOk:
+    case Action::KyotenUnchangedOk:
         savedata::ApplyKyotenFields(image, i, savedata::ReadKyotenFields(image, i));
         break;
     case Action::Treasury:
@@ -298,8 +298,8 @@ void Perform(SaveImage &image, TreasuryFleetFields &shown, const Step &step)
     case Action::TreasuryFleetPreset:
         shown = savedata::TreasuryFleetPreset;
         break;
-    case Action::WarlordCancel:
-    case Action::StrongholdCancel:
+    case Action::BusyoCancel:
+    case Action::KyotenCancel:
     case Action::Save:
         break; // cancels write nothing
     }

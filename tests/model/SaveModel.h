@@ -17,21 +17,21 @@ namespace save_model {
 using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::size_t MinSize = testing_support::SmallestSave;
-inline constexpr std::size_t BlockBAt = testing_support::StrongholdBase;
+inline constexpr std::size_t BlockBAt = testing_support::KyotenBase;
 using testing_support::FleetAt;
 using testing_support::TreasuryAt;
 
-using testing_support::StrongholdCount;
-using testing_support::StrongholdHouse;
-using testing_support::StrongholdNameWidth;
-using testing_support::StrongholdSize;
-using testing_support::WarlordCount;
-using testing_support::WarlordHouse;
-using testing_support::WarlordNameWidth;
-using testing_support::WarlordSize;
+using testing_support::BusyoCount;
+using testing_support::BusyoHouse;
+using testing_support::BusyoNameWidth;
+using testing_support::BusyoSize;
+using testing_support::KyotenCount;
+using testing_support::KyotenHouse;
+using testing_support::KyotenNameWidth;
+using testing_support::KyotenSize;
 
-inline constexpr std::array<int, 4> WarlordPreset = {10, 60, 60, 60};
-inline constexpr std::array<int, 7> StrongholdPreset = {60, 60, 60, 60, 80, 13, 80};
+inline constexpr std::array<int, 4> BusyoPreset = {10, 60, 60, 60};
+inline constexpr std::array<int, 7> KyotenPreset = {60, 60, 60, 60, 80, 13, 80};
 inline constexpr savedata::TreasuryFleetFields TreasuryFleetPresetValues = {
     900000, {20, 20, 20, 20, 20, 20}};
 
@@ -55,38 +55,29 @@ struct WorkAreas
     savedata::TreasuryFleetFields ShownTreasuryFleet() const;
     // What the dialogs open with; a stronghold shows strength, garrison and food from their
     // second copies.
-    std::array<int, 4> WarlordShown(std::size_t i) const;
-    std::array<int, 7> StrongholdShown(std::size_t i) const;
+    std::array<int, 4> BusyoShown(std::size_t i) const;
+    std::array<int, 7> KyotenShown(std::size_t i) const;
 
-    void SetWarlord(std::size_t i, const std::array<int, 4> &fields);
-    void SetStronghold(std::size_t i, const std::array<int, 7> &fields);
+    void SetBusyo(std::size_t i, const std::array<int, 4> &fields);
+    void SetKyoten(std::size_t i, const std::array<int, 7> &fields);
     void SetTreasuryFleet(const savedata::TreasuryFleetFields &fields);
 
-    std::uint8_t &Warlord(std::size_t i, std::size_t byte) { return a[WarlordSize * i + byte]; }
-    std::uint8_t Warlord(std::size_t i, std::size_t byte) const
-    {
-        return a[WarlordSize * i + byte];
-    }
-    std::uint8_t &Stronghold(std::size_t i, std::size_t byte)
-    {
-        return b[StrongholdSize * i + byte];
-    }
-    std::uint8_t Stronghold(std::size_t i, std::size_t byte) const
-    {
-        return b[StrongholdSize * i + byte];
-    }
+    std::uint8_t &Busyo(std::size_t i, std::size_t byte) { return a[BusyoSize * i + byte]; }
+    std::uint8_t Busyo(std::size_t i, std::size_t byte) const { return a[BusyoSize * i + byte]; }
+    std::uint8_t &Kyoten(std::size_t i, std::size_t byte) { return b[KyotenSize * i + byte]; }
+    std::uint8_t Kyoten(std::size_t i, std::size_t byte) const { return b[KyotenSize * i + byte]; }
 
     bool operator==(const WorkAreas &) const = default;
 };
 
 enum class Action : std::uint8_t {
-    WarlordOk,
-    WarlordPresetOk,
-    WarlordCancel, // opened, maybe preset, then cancelled: nothing is written
-    StrongholdOk,
-    StrongholdPresetOk,
-    StrongholdUnchangedOk, // OK with the values the dialog opened with
-    StrongholdCancel,
+    BusyoOk,
+    BusyoPresetOk,
+    BusyoCancel, // opened, maybe preset, then cancelled: nothing is written
+    KyotenOk,
+    KyotenPresetOk,
+    KyotenUnchangedOk, // OK with the values the dialog opened with
+    KyotenCancel,
     Treasury,            // the treasury field: values[0]
     Fleet,               // one ship field: index, values[0]
     TreasuryFleetFields, // every field at once: the treasury, then the six ships
@@ -96,13 +87,13 @@ enum class Action : std::uint8_t {
 
 struct Step
 {
-    Action action = Action::WarlordCancel;
+    Action action = Action::BusyoCancel;
     std::size_t index = 0; // taken modulo the record count, or the ship count
     std::array<int, 7> values{};
 
     std::size_t Record() const;
-    bool IsWarlord() const;
-    bool IsStronghold() const;
+    bool IsBusyo() const;
+    bool IsKyoten() const;
     std::string Describe() const;
 };
 

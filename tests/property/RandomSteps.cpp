@@ -51,17 +51,9 @@ void FieldValues(std::mt19937_64 &random, Step &step, std::size_t count)
 
 // The actions a sequence draws from, in the order that keeps every seed's sequence.
 constexpr std::array<Action, 11> Actions = {
-    Action::WarlordOk,
-    Action::WarlordPresetOk,
-    Action::WarlordCancel,
-    Action::StrongholdOk,
-    Action::StrongholdPresetOk,
-    Action::StrongholdUnchangedOk,
-    Action::StrongholdCancel,
-    Action::Treasury,
-    Action::Fleet,
-    Action::TreasuryFleetPreset,
-    Action::Save,
+    Action::BusyoOk,        Action::BusyoPresetOk,       Action::BusyoCancel,  Action::KyotenOk,
+    Action::KyotenPresetOk, Action::KyotenUnchangedOk,   Action::KyotenCancel, Action::Treasury,
+    Action::Fleet,          Action::TreasuryFleetPreset, Action::Save,
 };
 
 } // namespace
@@ -77,22 +69,22 @@ std::vector<Step> RandomSteps(std::mt19937_64 &random)
     for (Step &step : steps) {
         step.action = Actions[action(random)];
         switch (step.action) {
-        case Action::WarlordOk:
-        case Action::WarlordCancel: // what was typed before the cancel
+        case Action::BusyoOk:
+        case Action::BusyoCancel: // what was typed before the cancel
             FieldValues(random, step, 4);
             [[fallthrough]];
-        case Action::WarlordPresetOk:
+        case Action::BusyoPresetOk:
             step.index =
-                std::uniform_int_distribution<std::size_t>(0, save_model::WarlordCount - 1)(random);
+                std::uniform_int_distribution<std::size_t>(0, save_model::BusyoCount - 1)(random);
             break;
-        case Action::StrongholdOk:
-        case Action::StrongholdCancel:
+        case Action::KyotenOk:
+        case Action::KyotenCancel:
             FieldValues(random, step, 7);
             [[fallthrough]];
-        case Action::StrongholdPresetOk:
-        case Action::StrongholdUnchangedOk:
-            step.index = std::uniform_int_distribution<std::size_t>(0, save_model::StrongholdCount -
-                                                                           1)(random);
+        case Action::KyotenPresetOk:
+        case Action::KyotenUnchangedOk:
+            step.index =
+                std::uniform_int_distribution<std::size_t>(0, save_model::KyotenCount - 1)(random);
             break;
         case Action::Treasury:
             step.values[0] = TreasuryValue(random);

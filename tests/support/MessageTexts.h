@@ -19,6 +19,36 @@ inline constexpr std::string_view VerifyFailed =
 inline constexpr std::string_view ChangedSinceLoad =
     "ファイルが読込後に変更されています。上書きしますか？";
 
+// The informative lines under a save's messages, and what a failed save puts back.
+inline constexpr std::string_view FileLabel = "ファイル：";
+inline constexpr std::string_view ReasonLabel = "理由：";
+inline constexpr std::string_view BackupLabel = "書込前の状態のバックアップ：";
+inline constexpr std::string_view PutBackQuestion =
+    "書込が途中で終わり、ファイルには新旧の内容が混ざっています。書込前の状態に戻しますか？";
+inline constexpr std::string_view UnfinishedQuestion =
+    "前回の書込が途中で終わっています。ファイルを書込前の状態に戻しますか？";
+inline constexpr std::string_view PutBackDone = "ファイルを書込前の状態に戻しました。";
+inline constexpr std::string_view PutBackFailed =
+    "ファイルを書込前の状態に戻せませんでした。書込前の状態はバックアップに残っています。";
+
+// Why a save failed, in the player's words.
+namespace why {
+inline constexpr std::string_view NoSpace = "ディスクの空き容量が足りません。";
+inline constexpr std::string_view NoPermission = "ファイルに書き込む権限がありません。";
+inline constexpr std::string_view Missing = "ファイルが見つかりません。";
+inline constexpr std::string_view DiskError = "ディスクの読み書きでエラーが起きました。";
+inline constexpr std::string_view SizeChanged = "読込後にファイルの大きさが変わりました。";
+inline constexpr std::string_view ChangedDuring =
+    "書込の途中で、他のプログラムがファイルを書き換えました。";
+inline constexpr std::string_view ReadBackDiffers =
+    "書き込んだ内容を読み返すと、書いたものと違っていました。";
+inline constexpr std::string_view Busy = "別のエディタがこのファイルに書き込んでいます。";
+inline constexpr std::string_view NoStateFolder =
+    "バックアップを置くフォルダが決まりません（HOME が設定されていません）。";
+inline constexpr std::string_view TooLarge = "ファイルが大きすぎて戻せません。";
+inline constexpr std::string_view Unknown = "予期しないエラーが起きました。";
+} // namespace why
+
 } // namespace testing_support::texts
 
 // 履歴 and putting a version back.
@@ -34,8 +64,4 @@ inline constexpr std::string_view VersionNotASave =
 inline constexpr std::string_view FolderNotOpened = "バックアップのフォルダを開けませんでした。";
 inline constexpr std::string_view NoSpace = "ディスクの空き容量が足りません。";
 inline constexpr std::string_view TooLarge = "ファイルが大きすぎて戻せません。";
-inline constexpr std::string_view PutBackQuestion =
-    "書込が途中で終わり、ファイルには新旧の内容が混ざっています。書込前の状態に戻しますか？";
-inline constexpr std::string_view PutBackDone = "ファイルを書込前の状態に戻しました。";
-
 } // namespace testing_support::texts

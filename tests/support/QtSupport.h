@@ -46,11 +46,8 @@ inline const QString Written = Text(texts::Written);
 inline const QString BackupFailed = Text(texts::BackupFailed);
 inline const QString VerifyFailed = Text(texts::VerifyFailed);
 inline const QString ChangedSinceLoad = Text(texts::ChangedSinceLoad);
-
-} // namespace testing_support::qtexts
-
-namespace testing_support::qtexts {
-
+inline const QString UnfinishedQuestion = Text(texts::UnfinishedQuestion);
+inline const QString PutBackDone = Text(texts::PutBackDone);
 inline const QString NothingToShow = Text(texts::NothingToShow);
 inline const QString RestoreQuestion = Text(texts::RestoreQuestion);
 inline const QString Restored = Text(texts::Restored);
@@ -58,6 +55,5 @@ inline const QString VersionNotASave = Text(texts::VersionNotASave);
 inline const QString FolderNotOpened = Text(texts::FolderNotOpened);
 inline const QString NoSpace = Text(texts::NoSpace);
 inline const QString PutBackQuestion = Text(texts::PutBackQuestion);
-inline const QString PutBackDone = Text(texts::PutBackDone);
 
 } // namespace testing_support::qtexts

@@ -50,17 +50,17 @@ Bytes RealisticSave(std::uint32_t seed)
     Bytes save(RealisticSaveSize);
     std::generate(save.begin(), save.end(), [&] { return static_cast<std::uint8_t>(byte(rng)); });
 
-    std::uniform_int_distribution<std::size_t> warlordChars(2, 7); // 7 kanji fill all 14 bytes
-    for (std::size_t i = 0; i < WarlordCount; ++i) {
-        std::uint8_t *rec = save.data() + WarlordAt(i);
-        PutKanjiName(rec, WarlordNameWidth, warlordChars(rng), rng);
-        rec[WarlordHouse] = DrawHouse(rng);
+    std::uniform_int_distribution<std::size_t> busyoChars(2, 7); // 7 kanji fill all 14 bytes
+    for (std::size_t i = 0; i < BusyoCount; ++i) {
+        std::uint8_t *rec = save.data() + BusyoAt(i);
+        PutKanjiName(rec, BusyoNameWidth, busyoChars(rng), rng);
+        rec[BusyoHouse] = DrawHouse(rng);
     }
-    std::uniform_int_distribution<std::size_t> strongholdChars(1, 4); // 4 kanji fill all 8 bytes
-    for (std::size_t i = 0; i < StrongholdCount; ++i) {
-        std::uint8_t *rec = save.data() + StrongholdAt(i);
-        PutKanjiName(rec, StrongholdNameWidth, strongholdChars(rng), rng);
-        rec[StrongholdHouse] = DrawHouse(rng);
+    std::uniform_int_distribution<std::size_t> kyotenChars(1, 4); // 4 kanji fill all 8 bytes
+    for (std::size_t i = 0; i < KyotenCount; ++i) {
+        std::uint8_t *rec = save.data() + KyotenAt(i);
+        PutKanjiName(rec, KyotenNameWidth, kyotenChars(rng), rng);
+        rec[KyotenHouse] = DrawHouse(rng);
     }
     // A plausible, positive treasury.
     const std::uint32_t treasury = 123456;
@@ -72,10 +72,10 @@ Bytes RealisticSave(std::uint32_t seed)
 std::vector<std::uint8_t> HousesBySize(const Bytes &save)
 {
     std::array<int, 256> members{};
-    for (std::size_t i = 0; i < WarlordCount; ++i)
-        ++members[save[WarlordAt(i) + WarlordHouse]];
-    for (std::size_t i = 0; i < StrongholdCount; ++i)
-        ++members[save[StrongholdAt(i) + StrongholdHouse]];
+    for (std::size_t i = 0; i < BusyoCount; ++i)
+        ++members[save[BusyoAt(i) + BusyoHouse]];
+    for (std::size_t i = 0; i < KyotenCount; ++i)
+        ++members[save[KyotenAt(i) + KyotenHouse]];
     std::vector<std::uint8_t> houses;
     for (int code = 1; code <= HouseCount; ++code)
         houses.push_back(static_cast<std::uint8_t>(code));

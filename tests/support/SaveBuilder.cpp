@@ -15,38 +15,36 @@ SaveBuilder::SaveBuilder(std::uint32_t seed, std::size_t size) : bytes_(size)
     std::generate(bytes_.begin(), bytes_.end(),
                   [&] { return static_cast<std::uint8_t>(byte(random)); });
     // Random faction bytes would scatter records over the houses; park them all out of range.
-    for (std::size_t i = 0; i < WarlordCount && WarlordAt(i) + WarlordHouse < size; ++i)
-        bytes_[WarlordAt(i) + WarlordHouse] = NoHouse;
-    for (std::size_t i = 0; i < BlockBSlots && StrongholdAt(i) + StrongholdHouse < size; ++i)
-        bytes_[StrongholdAt(i) + StrongholdHouse] = NoHouse;
+    for (std::size_t i = 0; i < BusyoCount && BusyoAt(i) + BusyoHouse < size; ++i)
+        bytes_[BusyoAt(i) + BusyoHouse] = NoHouse;
+    for (std::size_t i = 0; i < BlockBSlots && KyotenAt(i) + KyotenHouse < size; ++i)
+        bytes_[KyotenAt(i) + KyotenHouse] = NoHouse;
 }
 
-SaveBuilder &SaveBuilder::Warlord(std::size_t index, std::uint8_t faction, const Bytes &name)
+SaveBuilder &SaveBuilder::Busyo(std::size_t index, std::uint8_t faction, const Bytes &name)
 {
-    bytes_[WarlordAt(index) + WarlordHouse] = faction;
-    return name.empty() ? *this : Name(WarlordAt(index), WarlordNameWidth, name);
+    bytes_[BusyoAt(index) + BusyoHouse] = faction;
+    return name.empty() ? *this : Name(BusyoAt(index), BusyoNameWidth, name);
 }
 
-SaveBuilder &SaveBuilder::Stronghold(std::size_t index, std::uint8_t faction, const Bytes &name)
+SaveBuilder &SaveBuilder::Kyoten(std::size_t index, std::uint8_t faction, const Bytes &name)
 {
-    bytes_[StrongholdAt(index) + StrongholdHouse] = faction;
-    return name.empty() ? *this : Name(StrongholdAt(index), StrongholdNameWidth, name);
+    bytes_[KyotenAt(index) + KyotenHouse] = faction;
+    return name.empty() ? *this : Name(KyotenAt(index), KyotenNameWidth, name);
 }
 
-SaveBuilder &SaveBuilder::WarlordValues(std::size_t index,
-                                        const std::array<std::uint8_t, 4> &values)
+SaveBuilder &SaveBuilder::BusyoValues(std::size_t index, const std::array<std::uint8_t, 4> &values)
 {
-    for (std::size_t i = 0; i < WarlordValueBytes.size(); ++i)
-        bytes_[WarlordAt(index) + WarlordValueBytes[i]] = values[i];
+    for (std::size_t i = 0; i < BusyoValueBytes.size(); ++i)
+        bytes_[BusyoAt(index) + BusyoValueBytes[i]] = values[i];
     return *this;
 }
 
-SaveBuilder &SaveBuilder::StrongholdValues(std::size_t index,
-                                           const std::array<std::uint8_t, 7> &values,
-                                           const std::array<std::uint8_t, 3> &copies)
+SaveBuilder &SaveBuilder::KyotenValues(std::size_t index, const std::array<std::uint8_t, 7> &values,
+                                       const std::array<std::uint8_t, 3> &copies)
 {
-    At(StrongholdAt(index) + StrongholdValuesAt, Bytes(values.begin(), values.end()));
-    return At(StrongholdAt(index) + StrongholdCopiesAt, Bytes(copies.begin(), copies.end()));
+    At(KyotenAt(index) + KyotenValuesAt, Bytes(values.begin(), values.end()));
+    return At(KyotenAt(index) + KyotenCopiesAt, Bytes(copies.begin(), copies.end()));
 }
 
 SaveBuilder &SaveBuilder::Name(std::size_t offset, std::size_t width, const Bytes &name)
@@ -97,7 +95,7 @@ Bytes Cp932(std::string_view utf8)
 void FillImage(savedata::SaveImage &image, const Bytes &file)
 {
     std::copy_n(file.begin(), BlockALength, image.BlockA().begin());
-    std::copy_n(file.begin() + StrongholdBase, BlockBLength, image.BlockB().begin());
+    std::copy_n(file.begin() + KyotenBase, BlockBLength, image.BlockB().begin());
     std::copy_n(file.begin() + TreasuryAt, TreasuryLength, image.Treasury().begin());
     std::copy_n(file.begin() + FleetAt, FleetLength, image.Fleet().begin());
 }

@@ -21,14 +21,14 @@ public:
     explicit SaveBuilder(std::uint32_t seed = 1, std::size_t size = 20000);
 
     // An empty name keeps the filler in the name field.
-    SaveBuilder &Warlord(std::size_t index, std::uint8_t faction, const Bytes &name = {});
-    SaveBuilder &Stronghold(std::size_t index, std::uint8_t faction, const Bytes &name = {});
+    SaveBuilder &Busyo(std::size_t index, std::uint8_t faction, const Bytes &name = {});
+    SaveBuilder &Kyoten(std::size_t index, std::uint8_t faction, const Bytes &name = {});
     // Combat, troops, guns, cannons.
-    SaveBuilder &WarlordValues(std::size_t index, const std::array<std::uint8_t, 4> &values);
+    SaveBuilder &BusyoValues(std::size_t index, const std::array<std::uint8_t, 4> &values);
     // Strength, garrison, guns, food, koku, income, people; then the second strength,
     // garrison and food.
-    SaveBuilder &StrongholdValues(std::size_t index, const std::array<std::uint8_t, 7> &values,
-                                  const std::array<std::uint8_t, 3> &copies);
+    SaveBuilder &KyotenValues(std::size_t index, const std::array<std::uint8_t, 7> &values,
+                              const std::array<std::uint8_t, 3> &copies);
     // The name's bytes, cut to the width, then NULs to its end.
     SaveBuilder &Name(std::size_t offset, std::size_t width, const Bytes &name);
     SaveBuilder &At(std::size_t offset, const Bytes &bytes);

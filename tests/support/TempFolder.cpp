@@ -7,10 +7,12 @@
 
 namespace testing_support {
 
-TempFolder::TempFolder()
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::filesystem::path &under)
 {
     // mkdtemp makes the folder mode 0700 under a name nobody else can take.
-    std::string pattern = (std::filesystem::temp_directory_path() / "zomar-test-XXXXXX").string();
+    std::string pattern = (under / "zomar-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;

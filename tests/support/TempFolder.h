@@ -16,6 +16,8 @@ class TempFolder
 {
 public:
     TempFolder();
+    // Under another folder than the system's temporary one, such as a tmpfs.
+    explicit TempFolder(const std::filesystem::path &under);
     ~TempFolder();
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;

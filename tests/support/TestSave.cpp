@@ -27,20 +27,18 @@ TestSave &TestSave::PutName(int offset, int width, const QByteArray &cp932)
     return *this;
 }
 
-TestSave &TestSave::Put(int index, const Warlord &warlord)
+TestSave &TestSave::Put(int index, const Busyo &busyo)
 {
     const auto i = std::size_t(index);
-    builder_.Warlord(i, warlord.faction).WarlordValues(i, warlord.values);
-    return PutName(WarlordAt(index), int(testing_support::WarlordNameWidth), Cp932(warlord.name));
+    builder_.Busyo(i, busyo.faction).BusyoValues(i, busyo.values);
+    return PutName(BusyoAt(index), int(testing_support::BusyoNameWidth), Cp932(busyo.name));
 }
 
-TestSave &TestSave::Put(int index, const Stronghold &stronghold)
+TestSave &TestSave::Put(int index, const Kyoten &kyoten)
 {
     const auto i = std::size_t(index);
-    builder_.Stronghold(i, stronghold.faction)
-        .StrongholdValues(i, stronghold.values, stronghold.copies);
-    return PutName(StrongholdAt(index), int(testing_support::StrongholdNameWidth),
-                   Cp932(stronghold.name));
+    builder_.Kyoten(i, kyoten.faction).KyotenValues(i, kyoten.values, kyoten.copies);
+    return PutName(KyotenAt(index), int(testing_support::KyotenNameWidth), Cp932(kyoten.name));
 }
 
 TestSave &TestSave::Treasury(std::int32_t value)

@@ -12,13 +12,13 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int WarlordAt(int index)
+inline constexpr int BusyoAt(int index)
 {
-    return int(testing_support::WarlordAt(std::size_t(index)));
+    return int(testing_support::BusyoAt(std::size_t(index)));
 }
-inline constexpr int StrongholdAt(int index)
+inline constexpr int KyotenAt(int index)
 {
-    return int(testing_support::StrongholdAt(std::size_t(index)));
+    return int(testing_support::KyotenAt(std::size_t(index)));
 }
 inline constexpr int TreasuryAt = int(testing_support::TreasuryAt);
 inline constexpr int FleetAt = int(testing_support::FleetAt);
@@ -26,14 +26,14 @@ inline constexpr int FleetAt = int(testing_support::FleetAt);
 // Name bytes in code page 932.
 QByteArray Cp932(const QString &text);
 
-struct Warlord
+struct Busyo
 {
     QString name;
     std::uint8_t faction;
     std::array<std::uint8_t, 4> values; // combat, troops, guns, cannons
 };
 
-struct Stronghold
+struct Kyoten
 {
     QString name;
     std::uint8_t faction;
@@ -48,8 +48,8 @@ public:
     explicit TestSave(std::uint32_t seed = 1, int size = 20480);
     explicit TestSave(testing_support::SaveBuilder builder) : builder_(std::move(builder)) {}
 
-    TestSave &Put(int index, const Warlord &warlord);
-    TestSave &Put(int index, const Stronghold &stronghold);
+    TestSave &Put(int index, const Busyo &busyo);
+    TestSave &Put(int index, const Kyoten &kyoten);
     TestSave &PutName(int offset, int width, const QByteArray &cp932);
     TestSave &Treasury(std::int32_t value);
     TestSave &Fleet(const std::array<std::uint8_t, 6> &ships);

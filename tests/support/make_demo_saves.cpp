@@ -79,30 +79,30 @@ private:
     std::mt19937 rng_;
 };
 
-void PutWarlords(SaveBuilder &save, std::size_t s, Draw &draw)
+void PutBusyoList(SaveBuilder &save, std::size_t s, Draw &draw)
 {
-    for (std::size_t i = 0; i < WarlordCount; ++i) {
+    for (std::size_t i = 0; i < BusyoCount; ++i) {
         const std::string name = std::string(Surnames[(i + s) % Surnames.size()]) +
                                  std::string(Givens[(i * 7 + s) % Givens.size()]);
-        save.Warlord(i, House(i, s), FieldName(name, WarlordNameWidth));
+        save.Busyo(i, House(i, s), FieldName(name, BusyoNameWidth));
         // Combat; soldiers and muskets in hundreds, cannons in tens.
-        save.WarlordValues(i, {draw(20, 99), draw(1, 60), draw(0, 30), draw(0, 12)});
+        save.BusyoValues(i, {draw(20, 99), draw(1, 60), draw(0, 30), draw(0, 12)});
     }
 }
 
-void PutStrongholds(SaveBuilder &save, std::size_t s, Draw &draw)
+void PutKyotenList(SaveBuilder &save, std::size_t s, Draw &draw)
 {
-    for (std::size_t i = 0; i < StrongholdCount; ++i) {
+    for (std::size_t i = 0; i < KyotenCount; ++i) {
         const std::string name = std::string(Places[(i + s) % Places.size()]) +
                                  std::string(Kinds[(i / Places.size() + s) % Kinds.size()]);
-        save.Stronghold(i, House(i + 5, s), FieldName(name, StrongholdNameWidth));
+        save.Kyoten(i, House(i + 5, s), FieldName(name, KyotenNameWidth));
         const std::uint8_t strength = draw(10, 90), garrison = draw(5, 80), food = draw(10, 99);
         // Guns in hundreds, koku, income in thousands of kan, population in thousands.
         const std::array<std::uint8_t, 7> values = {strength,    garrison,    draw(0, 40), food,
                                                     draw(5, 99), draw(1, 30), draw(1, 90)};
         // The game's second copies: mostly equal, sometimes lagging behind.
         const std::uint8_t strength2 = i % 9 == 4 ? std::uint8_t(strength / 2) : strength;
-        save.StrongholdValues(i, values, {strength2, garrison, food});
+        save.KyotenValues(i, values, {strength2, garrison, food});
     }
 }
 
@@ -110,8 +110,8 @@ Bytes DemoSave(std::size_t s)
 {
     SaveBuilder save(static_cast<std::uint32_t>(s * 7919), DemoSaveSize);
     Draw draw(static_cast<std::uint32_t>(s));
-    PutWarlords(save, s, draw);
-    PutStrongholds(save, s, draw);
+    PutBusyoList(save, s, draw);
+    PutKyotenList(save, s, draw);
     std::array<std::uint8_t, 6> ships{};
     for (auto &ship : ships)
         ship = draw(0, 15);

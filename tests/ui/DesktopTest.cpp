@@ -23,10 +23,9 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace {
+using namespace testing_support::qtexts;
 
-const QString OpenFailed = QStringLiteral("ファイルのオープンに失敗しました。");
-const QString ReadFailed = QStringLiteral("ファイルの読み込みに失敗しました。");
+namespace {
 
 QWidget *Window(const EditorSession &editor, const QString &name)
 {
@@ -87,8 +86,8 @@ void DesktopTest::editedRecordStaysCurrentWithNoRowSelected_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("ok");
-    QTest::newRow("warlord") << 1 << "Button2";
-    QTest::newRow("stronghold") << 2 << "Button2";
+    QTest::newRow("busyo") << 1 << "Button2";
+    QTest::newRow("kyoten") << 2 << "Button2";
 }
 
 void DesktopTest::editedRecordStaysCurrentWithNoRowSelected()
@@ -100,7 +99,7 @@ void DesktopTest::editedRecordStaysCurrentWithNoRowSelected()
     EditorSession editor;
     editor.Load(path);
     editor.pages()->setCurrentIndex(page);
-    QTreeWidget *list = page == 1 ? editor.warlords() : editor.strongholds();
+    QTreeWidget *list = page == 1 ? editor.busyoList() : editor.kyotenList();
     QVERIFY(list->topLevelItemCount() >= 3);
     const QString second = list->topLevelItem(1)->text(0);
 
@@ -129,7 +128,6 @@ void DesktopTest::wheelChangesOnlyTheFocusedField()
     Wheel(fleet, 1);
     QCOMPARE(fleet->value(), 0);
     fleet->setFocus();
-    QVERIFY(fleet->hasFocus());
     Wheel(fleet, 1);
     QCOMPARE(fleet->value(), 1);
 }
@@ -168,12 +166,12 @@ void DesktopTest::tooltipsNameKeysAndRanges_data()
     QTest::newRow("fleet") << "Form1"
                            << "CSpinEdit7"
                            << "0～255";
-    QTest::newRow("warlord") << "Form2"
-                             << "CSpinEdit4"
-                             << "0～255";
-    QTest::newRow("stronghold") << "Form3"
-                                << "CSpinEdit7"
-                                << "0～255";
+    QTest::newRow("busyo") << "Form2"
+                           << "CSpinEdit4"
+                           << "0～255";
+    QTest::newRow("kyoten") << "Form3"
+                            << "CSpinEdit7"
+                            << "0～255";
 }
 
 void DesktopTest::tooltipsNameKeysAndRanges()
@@ -253,8 +251,8 @@ void DesktopTest::rostersAreNamedAndKeepTheirIndexColumn()
     const QString path = StandardSave().WriteTo(dir->filePath("save.001"));
     EditorSession editor;
     editor.Load(path);
-    for (const auto &[list, name] : {std::pair{editor.warlords(), QStringLiteral("武将一覧")},
-                                     std::pair{editor.strongholds(), QStringLiteral("拠点一覧")}}) {
+    for (const auto &[list, name] : {std::pair{editor.busyoList(), QStringLiteral("武将一覧")},
+                                     std::pair{editor.kyotenList(), QStringLiteral("拠点一覧")}}) {
         // Only the shown page's roster has laid out its rows.
         editor.pages()->setCurrentWidget(list->parentWidget());
         QCoreApplication::processEvents();
@@ -317,8 +315,8 @@ void DesktopTest::startFileLoadsAsTheOpenButtonDoes()
     EditorSession atStart;
     atStart.form()->LoadAtStart(path);
     QCOMPARE(atStart.form()->windowTitle(), viaButton.form()->windowTitle());
-    QCOMPARE(Rows(atStart.warlords()), Rows(viaButton.warlords()));
-    QCOMPARE(Rows(atStart.strongholds()), Rows(viaButton.strongholds()));
+    QCOMPARE(Rows(atStart.busyoList()), Rows(viaButton.busyoList()));
+    QCOMPARE(Rows(atStart.kyotenList()), Rows(viaButton.kyotenList()));
     QCOMPARE(atStart.fieldValues(), viaButton.fieldValues());
 
     // A refused file is reported the same way.

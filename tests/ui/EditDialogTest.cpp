@@ -39,15 +39,6 @@ QList<int> FieldValues(QDialog *dialog, int count)
     return values;
 }
 
-void Type(TCSpinEdit *field, const QString &text)
-{
-    auto *line = field->findChild<QLineEdit *>();
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Delete);
-    QTest::keyClicks(line, text);
-}
-
 void Press(QDialog *dialog, const char *button)
 {
     QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
@@ -64,7 +55,7 @@ void Perform(QDialog *dialog, Action action, int count)
         for (int n = 1; n < count; ++n)
             Field(dialog, n)->setValue(n);
         // Still focused and not yet interpreted when OK is clicked.
-        Type(Field(dialog, count), QStringLiteral("300"));
+        TypeInto(Field(dialog, count), QStringLiteral("300"));
         Press(dialog, "Button2");
         break;
     case Action::PresetThenOk:
@@ -84,7 +75,7 @@ void Perform(QDialog *dialog, Action action, int count)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         break;
     case Action::EnterInAField:
-        Type(Field(dialog, 1), QStringLiteral("9"));
+        TypeInto(Field(dialog, 1), QStringLiteral("9"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         break;
     case Action::EnterOnPresetButton:
@@ -113,13 +104,13 @@ private slots:
     void init();
     void cleanup();
 
-    void warlordDialogShowsTheRecordOfTheRow();
-    void warlordActions_data();
-    void warlordActions();
-    void sameWarlordAgainShowsTheFirstOk();
-    void strongholdDialogShowsTheSecondCopies();
-    void strongholdActions_data();
-    void strongholdActions();
+    void busyoDialogShowsTheRecordOfTheRow();
+    void busyoActions_data();
+    void busyoActions();
+    void sameBusyoAgainShowsTheFirstOk();
+    void kyotenDialogShowsTheSecondCopies();
+    void kyotenActions_data();
+    void kyotenActions();
     void enterOnTheCurrentRowOpensIt();
     void clickBelowTheRowsOpensNothing();
 
@@ -157,7 +148,7 @@ void EditDialogTest::cleanup()
 
 void EditDialogTest::Open(QTreeWidget *list, int row, std::function<void(QDialog *)> action)
 {
-    editor->pages()->setCurrentIndex(list == editor->warlords() ? 1 : 2);
+    editor->pages()->setCurrentIndex(list == editor->busyoList() ? 1 : 2);
     NextModal modal(std::move(action));
     ClickRow(list, row);
     QVERIFY(modal.ran());
@@ -176,10 +167,10 @@ void EditDialogTest::CheckSavedBytes(const ByteMap &expected)
     QCOMPARE(Differences(before, after), changed);
 }
 
-void EditDialogTest::warlordDialogShowsTheRecordOfTheRow()
+void EditDialogTest::busyoDialogShowsTheRecordOfTheRow()
 {
     // Row 1 holds record 3: the hidden index decides, not the row's position.
-    Open(editor->warlords(), 1, [](QDialog *dialog) {
+    Open(editor->busyoList(), 1, [](QDialog *dialog) {
         QCOMPARE(dialog->objectName(), QStringLiteral("Form2"));
         const auto *name = Child<QLabel>(dialog, "Label6");
         QCOMPARE(name->text(), QStringLiteral("ながいなまえだ"));
@@ -192,7 +183,7 @@ void EditDialogTest::warlordDialogShowsTheRecordOfTheRow()
     QVERIFY(recorder->messages.isEmpty());
 }
 
-void EditDialogTest::warlordActions_data()
+void EditDialogTest::busyoActions_data()
 {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QList<int>>("written"); // combat, troops, guns, cannons; empty: unchanged
@@ -207,19 +198,19 @@ void EditDialogTest::warlordActions_data()
     QTest::newRow("Enter on preset") << Action::EnterOnPresetButton << QList<int>{};
 }
 
-void EditDialogTest::warlordActions()
+void EditDialogTest::busyoActions()
 {
     QFETCH(Action, action);
     QFETCH(QList<int>, written);
 
-    const auto rowsBefore = Rows(editor->warlords());
-    Open(editor->warlords(), 0, [action](QDialog *dialog) { Perform(dialog, action, 4); });
+    const auto rowsBefore = Rows(editor->busyoList());
+    Open(editor->busyoList(), 0, [action](QDialog *dialog) { Perform(dialog, action, 4); });
 
     ByteMap expected;
     if (written.isEmpty()) {
-        QCOMPARE(Rows(editor->warlords()), rowsBefore);
+        QCOMPARE(Rows(editor->busyoList()), rowsBefore);
         // Nothing written, nothing rebuilt: the row opened stays selected.
-        QCOMPARE(editor->warlords()->selectedItems().size(), 1);
+        QCOMPARE(editor->busyoList()->selectedItems().size(), 1);
     } else {
         const QStringList row = {"0",
                                  "髙山一郎",
@@ -227,37 +218,37 @@ void EditDialogTest::warlordActions()
                                  QString::number(written[1] * 100),
                                  QString::number(written[2] * 100),
                                  QString::number(written[3] * 10)};
-        QCOMPARE(Rows(editor->warlords()).first(), row);
-        QVERIFY(editor->warlords()->selectedItems().isEmpty());
+        QCOMPARE(Rows(editor->busyoList()).first(), row);
+        QVERIFY(editor->busyoList()->selectedItems().isEmpty());
         const int offsets[] = {15, 19, 20, 21};
         for (int i = 0; i < 4; ++i)
-            expected[WarlordAt(0) + offsets[i]] = written[i];
+            expected[BusyoAt(0) + offsets[i]] = written[i];
     }
     CheckSavedBytes(expected);
 }
 
-void EditDialogTest::sameWarlordAgainShowsTheFirstOk()
+void EditDialogTest::sameBusyoAgainShowsTheFirstOk()
 {
-    Open(editor->warlords(), 0, [](QDialog *dialog) {
+    Open(editor->busyoList(), 0, [](QDialog *dialog) {
         Field(dialog, 1)->setValue(42);
         Press(dialog, "Button2");
     });
-    Open(editor->warlords(), 0, [](QDialog *dialog) {
+    Open(editor->busyoList(), 0, [](QDialog *dialog) {
         QCOMPARE(FieldValues(dialog, 4), (QList<int>{42, 50, 20, 5}));
     });
     // A cancelled opening leaves nothing behind for the next one.
-    Open(editor->warlords(), 1, [](QDialog *dialog) {
+    Open(editor->busyoList(), 1, [](QDialog *dialog) {
         Press(dialog, "Button1");
         Press(dialog, "Button3");
     });
-    Open(editor->warlords(), 1, [](QDialog *dialog) {
+    Open(editor->busyoList(), 1, [](QDialog *dialog) {
         QCOMPARE(FieldValues(dialog, 4), (QList<int>{255, 255, 255, 255}));
     });
 }
 
-void EditDialogTest::strongholdDialogShowsTheSecondCopies()
+void EditDialogTest::kyotenDialogShowsTheSecondCopies()
 {
-    Open(editor->strongholds(), 0, [](QDialog *dialog) {
+    Open(editor->kyotenList(), 0, [](QDialog *dialog) {
         QCOMPARE(dialog->objectName(), QStringLiteral("Form3"));
         QCOMPARE(Child<QLabel>(dialog, "Label9")->text(), QStringLiteral("霧ヶ谷城"));
         // Strength, garrison and food come from bytes 170..172, which differ from the roster.
@@ -269,7 +260,7 @@ void EditDialogTest::strongholdDialogShowsTheSecondCopies()
     });
 }
 
-void EditDialogTest::strongholdActions_data()
+void EditDialogTest::kyotenActions_data()
 {
     QTest::addColumn<Action>("action");
     // Bytes 163..169 then 170..172; empty: unchanged.
@@ -287,19 +278,19 @@ void EditDialogTest::strongholdActions_data()
         << Action::EnterInAField << QList<int>{9, 31, 20, 51, 60, 255, 70, 9, 31, 51};
 }
 
-void EditDialogTest::strongholdActions()
+void EditDialogTest::kyotenActions()
 {
     QFETCH(Action, action);
     QFETCH(QList<int>, written);
 
-    const auto rowsBefore = Rows(editor->strongholds());
-    Open(editor->strongholds(), 0, [action](QDialog *dialog) { Perform(dialog, action, 7); });
+    const auto rowsBefore = Rows(editor->kyotenList());
+    Open(editor->kyotenList(), 0, [action](QDialog *dialog) { Perform(dialog, action, 7); });
 
     ByteMap expected;
     if (written.isEmpty()) {
-        QCOMPARE(Rows(editor->strongholds()), rowsBefore);
+        QCOMPARE(Rows(editor->kyotenList()), rowsBefore);
         // Nothing written, nothing rebuilt: the row opened stays selected.
-        QCOMPARE(editor->strongholds()->selectedItems().size(), 1);
+        QCOMPARE(editor->kyotenList()->selectedItems().size(), 1);
     } else {
         const QStringList row = {
             "0",
@@ -312,10 +303,10 @@ void EditDialogTest::strongholdActions()
             QString::number(written[5] * 1000),
             QString::number(written[6] * 1000),
         };
-        QCOMPARE(Rows(editor->strongholds()).first(), row);
-        QVERIFY(editor->strongholds()->selectedItems().isEmpty());
+        QCOMPARE(Rows(editor->kyotenList()).first(), row);
+        QVERIFY(editor->kyotenList()->selectedItems().isEmpty());
         for (int i = 0; i < 10; ++i)
-            expected[StrongholdAt(0) + int(testing_support::StrongholdValuesAt) + i] = written[i];
+            expected[KyotenAt(0) + int(testing_support::KyotenValuesAt) + i] = written[i];
     }
     CheckSavedBytes(expected);
 }
@@ -323,7 +314,7 @@ void EditDialogTest::strongholdActions()
 void EditDialogTest::enterOnTheCurrentRowOpensIt()
 {
     editor->pages()->setCurrentIndex(2);
-    QTreeWidget *list = editor->strongholds();
+    QTreeWidget *list = editor->kyotenList();
     list->setFocus();
     // The focus alone makes a current row but selects none; Enter opens that row.
     QVERIFY(list->selectedItems().isEmpty());
@@ -356,12 +347,12 @@ void EditDialogTest::enterOnTheCurrentRowOpensIt()
 void EditDialogTest::clickBelowTheRowsOpensNothing()
 {
     editor->pages()->setCurrentIndex(1);
-    Open(editor->warlords(), 0, [](QDialog *dialog) { Press(dialog, "Button3"); });
+    Open(editor->busyoList(), 0, [](QDialog *dialog) { Press(dialog, "Button3"); });
     NextModal modal([](QDialog *) { QFAIL("a dialog opened"); });
-    ClickBelowRows(editor->warlords());
+    ClickBelowRows(editor->busyoList());
     QTest::qWait(50);
     QVERIFY(!modal.ran());
-    QVERIFY(editor->warlords()->selectedItems().isEmpty());
+    QVERIFY(editor->busyoList()->selectedItems().isEmpty());
 }
 
 QTEST_MAIN(EditDialogTest)

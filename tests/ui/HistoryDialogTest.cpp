@@ -134,7 +134,7 @@ private slots:
 
 private:
     QString Write(const QString &name, const TestSave &save) const;
-    // Loads the standard save, then writes it twice: warlord 0's soldiers 50 → 60, then the
+    // Loads the standard save, then writes it twice: busyo 0's soldiers 50 → 60, then the
     // treasury 123456 → 1000. Returns the three versions of the file, oldest first.
     QList<QByteArray> SaveTwice(EditorSession &editor, const QString &path);
     // Runs action in 履歴 opened by Ctrl+H.
@@ -177,7 +177,7 @@ QList<QByteArray> HistoryDialogTest::SaveTwice(EditorSession &editor, const QStr
         Child<TCSpinEdit>(dialog, "CSpinEdit2")->setValue(60);
         Press(dialog, "Button2");
     });
-    ClickRow(editor.warlords(), 0);
+    ClickRow(editor.busyoList(), 0);
     editor.Save();
     versions << ReadAll(path);
     editor.field(1)->setValue(1000);
@@ -216,8 +216,8 @@ void HistoryDialogTest::rightClickMenu_data()
     QTest::newRow("終了") << "Button4" << 0 << true;
     QTest::newRow("推奨値") << "Button1" << 0 << true;
     QTest::newRow("a label") << "Label11" << 0 << true;
-    QTest::newRow("warlord roster") << "ListView1" << 1 << true;
-    QTest::newRow("stronghold roster") << "ListView2" << 2 << true;
+    QTest::newRow("busyo roster") << "ListView1" << 1 << true;
+    QTest::newRow("kyoten roster") << "ListView2" << 2 << true;
     QTest::newRow("treasury field") << "CSpinEdit1" << 0 << false;
     QTest::newRow("fleet field") << "CSpinEdit7" << 0 << false;
     QTest::newRow("house box") << "ComboBox1" << 0 << false;
@@ -345,7 +345,7 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     // The file as it was became one more version.
     QCOMPARE(QDir(BackupsFolder()).entryList(QDir::Files).size(), backups + 1);
     QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
-    QCOMPARE(Rows(editor.warlords()).first(),
+    QCOMPARE(Rows(editor.busyoList()).first(),
              (QStringList{"0", "髙山一郎", "80", "5000", "2000", "50"}));
     QCOMPARE(editor.fieldValues(), (QList<int>{123456, 1, 2, 3, 4, 5, 6}));
 
@@ -496,7 +496,7 @@ void HistoryDialogTest::refusedLoadOffersTheHistoryOfThatFile()
         QCOMPARE(recorder->questions.last(), RestoreQuestion);
         QCOMPARE(ReadAll(path), versions[1]);
         QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
-        QCOMPARE(Rows(editor.warlords()).first().at(3), QStringLiteral("6000"));
+        QCOMPARE(Rows(editor.busyoList()).first().at(3), QStringLiteral("6000"));
     } else {
         QCOMPARE(recorder->questions.size(), 1);
         QCOMPARE(ReadAll(path).size(), 100);

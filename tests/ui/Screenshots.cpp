@@ -69,7 +69,7 @@ bool CheckFont(const QWidget *window)
 bool HistoryShot(EditorSession &editor, const QDir &out)
 {
     editor.pages()->setCurrentIndex(1);
-    if (editor.warlords()->topLevelItemCount() == 0)
+    if (editor.busyoList()->topLevelItemCount() == 0)
         return false;
     NextModal edit([](QDialog *dialog) {
         auto *troops = dialog->findChild<TCSpinEdit *>(QStringLiteral("CSpinEdit2"));
@@ -77,7 +77,7 @@ bool HistoryShot(EditorSession &editor, const QDir &out)
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button2")),
                           Qt::LeftButton);
     });
-    ClickRow(editor.warlords(), 0);
+    ClickRow(editor.busyoList(), 0);
     editor.Save();
     editor.field(1)->setValue(editor.field(1)->value() + 50000);
     editor.Save();
@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
         return 1;
     editor.Load(save);
     bool ok = messages.messages.isEmpty();
-    for (QTreeWidget *list : {editor.warlords(), editor.strongholds()}) {
+    for (QTreeWidget *list : {editor.busyoList(), editor.kyotenList()}) {
         if (list->topLevelItemCount() == 0) {
             std::fprintf(stderr, "%s is empty\n", qPrintable(list->objectName()));
             ok = false;
@@ -132,8 +132,8 @@ int main(int argc, char *argv[])
     ok &= Grab(editor.form(), out.filePath(QStringLiteral("main-strongholds.png")));
 
     for (const auto &[page, list, row, file] :
-         {std::tuple{1, editor.warlords(), 0, "dialog-warlord.png"},
-          {2, editor.strongholds(), 1, "dialog-stronghold.png"}}) {
+         {std::tuple{1, editor.busyoList(), 0, "dialog-warlord.png"},
+          {2, editor.kyotenList(), 1, "dialog-stronghold.png"}}) {
         editor.pages()->setCurrentIndex(page);
         if (list->topLevelItemCount() == 0)
             continue;

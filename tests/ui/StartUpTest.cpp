@@ -131,8 +131,8 @@ void StartUpTest::startUpPreparesTheApplication()
     QCOMPARE(QGuiApplication::desktopFileName(), AppId);
     QVERIFY2(!QFINDTESTDATA("../../packaging/" + AppId + ".desktop.in").isEmpty(),
              "the desktop entry has another name");
-    // Qt appends a display name of the application's own to every window title; with none
-    // set it follows the application's name.
+    // No display name of our own: a desktop session would append it to every window title.
+    // Only an unset display name follows a new application name.
     const QString name = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("probe"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));

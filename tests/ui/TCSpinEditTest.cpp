@@ -1,6 +1,8 @@
 // The spin field's rules: range 0..max, typed values brought to the nearest bound when the
 // field loses the focus, non-numbers read as 0, and the value taken is the one shown.
 
+#include "UiDriver.h"
+
 #include <TCSpinEdit.h>
 
 #include <QApplication>
@@ -26,7 +28,6 @@ private slots:
     void enterInterpretsTheText();
 
 private:
-    void TypeInto(TCSpinEdit *field, const QString &text);
     std::unique_ptr<QWidget> window;
     TCSpinEdit *field = nullptr;
     TCSpinEdit *next = nullptr;
@@ -46,16 +47,6 @@ void TCSpinEditTest::init()
 void TCSpinEditTest::cleanup()
 {
     window.reset();
-}
-
-void TCSpinEditTest::TypeInto(TCSpinEdit *target, const QString &text)
-{
-    target->setFocus();
-    QLineEdit *edit = target->findChild<QLineEdit *>();
-    QVERIFY(edit);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
 }
 
 void TCSpinEditTest::typedTextIsInterpretedOnFocusLoss_data()

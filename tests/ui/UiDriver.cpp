@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -86,6 +88,40 @@ void ClickRow(QTreeWidget *list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
+namespace {
+
+void ClearForTyping(QLineEdit *line)
+{
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+}
+
+} // namespace
+
+void TypeInto(QLineEdit *line, const QString &text)
+{
+    ClearForTyping(line);
+    QTest::keyClicks(line, text);
+}
+
+void TypeInto(TCSpinEdit *field, const QString &text)
+{
+    auto *line = field->findChild<QLineEdit *>();
+    QVERIFY(line);
+    TypeInto(line, text);
+}
+
+void CommitInto(QLineEdit *line, const QString &text)
+{
+    ClearForTyping(line);
+    for (const QChar character : text) {
+        QInputMethodEvent commit;
+        commit.setCommitString(character);
+        QApplication::sendEvent(line, &commit);
+    }
+}
+
 void ClickBelowRows(QTreeWidget *list)
 {
     const QPoint below(list->viewport()->width() / 2, list->viewport()->height() - 3);
@@ -157,12 +193,12 @@ void EditorSession::Press(const char *button)
     QTest::mouseClick(Child<QPushButton>(form_.get(), button), Qt::LeftButton);
 }
 
-QTreeWidget *EditorSession::warlords() const
+QTreeWidget *EditorSession::busyoList() const
 {
     return Child<QTreeWidget>(form_.get(), "ListView1");
 }
 
-QTreeWidget *EditorSession::strongholds() const
+QTreeWidget *EditorSession::kyotenList() const
 {
     return Child<QTreeWidget>(form_.get(), "ListView2");
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QLineEdit;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
@@ -59,6 +60,12 @@ T *Child(const QObject *parent, const char *name)
     return parent->findChild<T *>(QString::fromLatin1(name));
 }
 
+// Replaces the text as a player does: focus, select all, delete, then the keys.
+void TypeInto(QLineEdit *line, const QString &text);
+void TypeInto(TCSpinEdit *field, const QString &text);
+// Japanese text arrives from the input method as committed strings, one character each.
+void CommitInto(QLineEdit *line, const QString &text);
+
 void ClickRow(QTreeWidget *list, int row);
 void ClickBelowRows(QTreeWidget *list);
 // Every row's texts, hidden record index first.
@@ -82,8 +89,8 @@ public:
     void Load(const QString &path);
     void Save();
     void Press(const char *button);
-    QTreeWidget *warlords() const;
-    QTreeWidget *strongholds() const;
+    QTreeWidget *busyoList() const;
+    QTreeWidget *kyotenList() const;
     QComboBox *houses() const;
     QTabWidget *pages() const;
     TCSpinEdit *field(int number) const; // CSpinEdit1..7 on page 1

@@ -4,8 +4,8 @@
 
 #include "Backup.h"
 #include "FaultLayer.h"
+#include "SaveBuilder.h"
 #include "SaveCommand.h"
-#include "SaveFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(savedata::AllocWork(image));
-        original = SaveFileBuilder(51, 25000).Treasury(1000).bytes();
+        original = SaveBuilder(51, 25000).Treasury(1000).bytes();
         path = dir.path() / "save.001";
         policy.folder = dir.path() / "state" / "backups";
         Reset();
@@ -46,7 +46,7 @@ protected:
     // The calls a clean run of the same save makes, in order, from a twin scene beside it.
     std::vector<test_support::Call> CallsOfACleanSave() const
     {
-        ScratchDir other;
+        TempFolder other;
         savedata::SaveImage twin;
         EXPECT_TRUE(savedata::AllocWork(twin));
         EXPECT_TRUE(savedata::ReadBlocks(twin, other.Write("save.001", original).string()));
@@ -81,7 +81,7 @@ protected:
         return found;
     }
 
-    ScratchDir dir;
+    TempFolder dir;
     savedata::SaveImage image;
     Bytes original, wanted;
     std::filesystem::path path;

@@ -157,16 +157,16 @@ TEST(HistoryRead, ReadsShortFilesWholeAndNoFifo)
 }
 
 // The save the difference tests start from: named records, so that lines carry names.
-constexpr std::size_t Sakai = WarlordAt(3), Nameless = WarlordAt(5);
-constexpr std::size_t Azuchi = StrongholdAt(2), NamelessCastle = StrongholdAt(4);
+constexpr std::size_t Sakai = BusyoAt(3), Nameless = BusyoAt(5);
+constexpr std::size_t Azuchi = KyotenAt(2), NamelessCastle = KyotenAt(4);
 const Bytes SakaiName = {0x8D, 0xE2, 0x88, 0xE4, 0x8A, 0xA8, 0x89, 0xF0, 0x97, 0x52}; // 坂井勘解由
 const Bytes AzuchiName = {0x88, 0xC0, 0x93, 0x79, 0x8F, 0xE9};                        // 安土城
 
 Bytes BaseSave(std::size_t size = 20000)
 {
     SaveBuilder save(7, size);
-    save.Warlord(3, 7, Cp932("坂井勘解由")).Warlord(5, 7, {0x00});
-    save.Stronghold(2, 7, Cp932("安土城")).Stronghold(4, 7, {0x00});
+    save.Busyo(3, 7, Cp932("坂井勘解由")).Busyo(5, 7, {0x00});
+    save.Kyoten(2, 7, Cp932("安土城")).Kyoten(4, 7, {0x00});
     return save.bytes();
 }
 
@@ -203,25 +203,22 @@ TEST_P(HistoryDifference, OneByteChangedIsNamedInTheDialogsWords)
 INSTANTIATE_TEST_SUITE_P(
     EachField, HistoryDifference,
     ::testing::Values(
-        ByteChange{
-            "warlord house", Sakai + 14, 7, 8, {"坂井勘解由　勢力 織田家 → 武田家"}, "武将 1"},
+        ByteChange{"busyo house", Sakai + 14, 7, 8, {"坂井勘解由　勢力 織田家 → 武田家"}, "武将 1"},
         ByteChange{"house out of range", Sakai + 14, 0, 23, {"坂井勘解由　勢力 0 → 23"}, "武将 1"},
         ByteChange{"combat", Sakai + 15, 9, 10, {"坂井勘解由　戦闘能力 9 → 10"}, "武将 1"},
         ByteChange{"troops", Sakai + 19, 235, 255, {"坂井勘解由　兵数 235 → 255"}, "武将 1"},
         ByteChange{"guns", Sakai + 20, 0, 60, {"坂井勘解由　鉄砲数 0 → 60"}, "武将 1"},
         ByteChange{"cannons", Sakai + 21, 60, 1, {"坂井勘解由　大筒数 60 → 1"}, "武将 1"},
-        ByteChange{"nameless warlord", Nameless + 19, 1, 2, {"武将 5　兵数 1 → 2"}, "武将 1"},
-        ByteChange{
-            "stronghold house", Azuchi + 161, 7, 22, {"安土城　勢力 織田家 → 島津家"}, "拠点 1"},
+        ByteChange{"nameless busyo", Nameless + 19, 1, 2, {"武将 5　兵数 1 → 2"}, "武将 1"},
+        ByteChange{"kyoten house", Azuchi + 161, 7, 22, {"安土城　勢力 織田家 → 島津家"}, "拠点 1"},
         ByteChange{"strength copy", Azuchi + 170, 1, 2, {"安土城　城強度 1 → 2"}, "拠点 1"},
         ByteChange{"garrison copy", Azuchi + 171, 3, 4, {"安土城　城守兵数 3 → 4"}, "拠点 1"},
-        ByteChange{"stronghold guns", Azuchi + 165, 5, 6, {"安土城　鉄砲数 5 → 6"}, "拠点 1"},
+        ByteChange{"kyoten guns", Azuchi + 165, 5, 6, {"安土城　鉄砲数 5 → 6"}, "拠点 1"},
         ByteChange{"food copy", Azuchi + 172, 7, 8, {"安土城　兵糧 7 → 8"}, "拠点 1"},
         ByteChange{"koku", Azuchi + 167, 9, 80, {"安土城　石高 9 → 80"}, "拠点 1"},
         ByteChange{"income", Azuchi + 168, 255, 13, {"安土城　年収 255 → 13"}, "拠点 1"},
         ByteChange{"population", Azuchi + 169, 0, 80, {"安土城　人口 0 → 80"}, "拠点 1"},
-        ByteChange{
-            "nameless stronghold", NamelessCastle + 167, 1, 2, {"拠点 4　石高 1 → 2"}, "拠点 1"},
+        ByteChange{"nameless kyoten", NamelessCastle + 167, 1, 2, {"拠点 4　石高 1 → 2"}, "拠点 1"},
         ByteChange{"fleet 0", FleetAt, 2, 20, {"コウラギ　木船/鉄砲 2 → 20"}, "軍船"},
         ByteChange{"fleet 1", FleetAt + 1, 2, 20, {"コウラギ　鉄船/鉄砲 2 → 20"}, "軍船"},
         ByteChange{"fleet 2", FleetAt + 2, 2, 20, {"コウラギ　鉄船/大筒 2 → 20"}, "軍船"},
@@ -232,11 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
         ByteChange{"strength first copy", Azuchi + 163, 1, 2, {}, "その他 1 バイト"},
         ByteChange{"garrison first copy", Azuchi + 164, 1, 2, {}, "その他 1 バイト"},
         ByteChange{"food first copy", Azuchi + 166, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"warlord name", Sakai, 0x8D, 0x41, {}, "その他 1 バイト"},
-        ByteChange{"warlord unknown", Sakai + 17, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"stronghold unknown", Azuchi + 100, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"slot 62", StrongholdAt(62) + 167, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"behind block B", StrongholdBase + BlockBLength, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"busyo name", Sakai, 0x8D, 0x41, {}, "その他 1 バイト"},
+        ByteChange{"busyo unknown", Sakai + 17, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"kyoten unknown", Azuchi + 100, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"slot 62", KyotenAt(62) + 167, 1, 2, {}, "その他 1 バイト"},
+        ByteChange{"behind block B", KyotenBase + BlockBLength, 1, 2, {}, "その他 1 バイト"},
         ByteChange{"behind treasury", SmallestSave, 1, 2, {}, "その他 1 バイト"}),
     [](const auto &param) {
         std::string name = param.param.what;
@@ -264,8 +261,8 @@ TEST(HistoryDifferences, SeveralChangesInFileOrderWithTheirSummary)
 {
     Bytes version = BaseSave(), now = BaseSave();
     now[Sakai + 15] ^= 1;    // 坂井勘解由 戦闘能力
-    now[Sakai + 21] ^= 1;    // and 大筒数: still one warlord
-    now[Nameless + 20] ^= 1; // warlord 5
+    now[Sakai + 21] ^= 1;    // and 大筒数: still one busyo
+    now[Nameless + 20] ^= 1; // busyo 5
     now[Azuchi + 170] ^= 1;
     now[Azuchi + 163] ^= 1; // its first copy: other
     now[FleetAt + 5] ^= 1;

@@ -3,9 +3,9 @@
 
 #include "Backup.h"
 #include "FaultLayer.h"
-#include "Messages.h"
+#include "MessageTexts.h"
+#include "SaveBuilder.h"
 #include "SaveCommand.h"
-#include "SaveFileBuilder.h"
 #include "SaveGuard.h"
 #include "Sha256.h"
 
@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AllocWork(image));
-        original = SaveFileBuilder(41, 25000).Treasury(1000).bytes();
+        original = SaveBuilder(41, 25000).Treasury(1000).bytes();
         path = dir.Write("save.001", original);
         ASSERT_TRUE(ReadBlocks(image, path.string()));
         policy.folder = dir.path() / "state" / "backups";
@@ -91,7 +91,7 @@ protected:
         return SaveCommand(image, fields, files, &policy);
     }
 
-    ScratchDir dir;
+    TempFolder dir;
     SaveImage image;
     Bytes original;
     fs::path path;
@@ -163,7 +163,7 @@ TEST_F(SafeSave, ACopyThatCannotBeMadeStopsTheSave)
     dir.Write("state/backups", {1});
     const SaveResult result = Save(777);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.message, msg::BackupFailed);
+    EXPECT_EQ(result.message, texts::BackupFailed);
     EXPECT_EQ(ReadFile(path), original);
 }
 
@@ -171,7 +171,7 @@ TEST_F(SafeSave, NoCopyWhenTheFileCannotBeOpened)
 {
     FaultLayer files;
     files.FailAt(Call::Open, 1, EACCES);
-    EXPECT_EQ(Save(1, files).message, msg::OpenFailed);
+    EXPECT_EQ(Save(1, files).message, texts::OpenFailed);
     EXPECT_TRUE(Backups().empty());
 }
 
@@ -181,7 +181,7 @@ TEST_F(SafeSave, AWriteThatReadsBackDifferentlyIsAFailure)
     files.CorruptReadsAfterWrite();
     const SaveResult result = Save(4242, files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.message, msg::VerifyFailed);
+    EXPECT_EQ(result.message, texts::VerifyFailed);
     const auto copies = Backups();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadFile(copies[0]), original);

@@ -3,7 +3,7 @@
 
 #include "FaultLayer.h"
 #include "Journal.h"
-#include "Messages.h"
+#include "MessageTexts.h"
 #include "SaveGuard.h"
 #include "SaveScene.h"
 #include "UnfinishedSave.h"
@@ -72,21 +72,21 @@ TEST_P(EarlyFaults, LeaveTheFileAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Save, EarlyFaults,
     ::testing::Values(
-        EarlyFault{"OpenOfTheSave", Call::Open, 1, Fault::Error, EACCES, msg::OpenFailed},
-        EarlyFault{"Lock", Call::Lock, 1, Fault::Error, EWOULDBLOCK, msg::WriteFailed},
-        EarlyFault{"BackupCreate", Call::Create, 2, Fault::Error, ENOSPC, msg::BackupFailed},
-        EarlyFault{"BackupWrite", Call::Write, 1, Fault::Error, ENOSPC, msg::BackupFailed},
-        EarlyFault{"BackupWriteOfZeroBytes", Call::Write, 1, Fault::Zero, 0, msg::BackupFailed},
-        EarlyFault{"BackupTruncate", Call::Truncate, 1, Fault::Error, EIO, msg::BackupFailed},
-        EarlyFault{"BackupSync", Call::Sync, 1, Fault::Error, EIO, msg::BackupFailed},
-        EarlyFault{"BackupRename", Call::Rename, 1, Fault::Error, EIO, msg::BackupFailed},
-        EarlyFault{"BackupFolderSync", Call::SyncFolder, 1, Fault::Error, EIO, msg::BackupFailed},
-        EarlyFault{"JournalWrite", Call::Write, 2, Fault::Error, ENOSPC, msg::WriteFailed},
-        EarlyFault{"JournalSync", Call::Sync, 2, Fault::Error, EIO, msg::WriteFailed},
-        EarlyFault{"JournalRename", Call::Rename, 2, Fault::Error, EIO, msg::WriteFailed},
-        EarlyFault{"JournalFolderSync", Call::SyncFolder, 2, Fault::Error, EIO, msg::WriteFailed},
+        EarlyFault{"OpenOfTheSave", Call::Open, 1, Fault::Error, EACCES, texts::OpenFailed},
+        EarlyFault{"Lock", Call::Lock, 1, Fault::Error, EWOULDBLOCK, texts::WriteFailed},
+        EarlyFault{"BackupCreate", Call::Create, 2, Fault::Error, ENOSPC, texts::BackupFailed},
+        EarlyFault{"BackupWrite", Call::Write, 1, Fault::Error, ENOSPC, texts::BackupFailed},
+        EarlyFault{"BackupWriteOfZeroBytes", Call::Write, 1, Fault::Zero, 0, texts::BackupFailed},
+        EarlyFault{"BackupTruncate", Call::Truncate, 1, Fault::Error, EIO, texts::BackupFailed},
+        EarlyFault{"BackupSync", Call::Sync, 1, Fault::Error, EIO, texts::BackupFailed},
+        EarlyFault{"BackupRename", Call::Rename, 1, Fault::Error, EIO, texts::BackupFailed},
+        EarlyFault{"BackupFolderSync", Call::SyncFolder, 1, Fault::Error, EIO, texts::BackupFailed},
+        EarlyFault{"JournalWrite", Call::Write, 2, Fault::Error, ENOSPC, texts::WriteFailed},
+        EarlyFault{"JournalSync", Call::Sync, 2, Fault::Error, EIO, texts::WriteFailed},
+        EarlyFault{"JournalRename", Call::Rename, 2, Fault::Error, EIO, texts::WriteFailed},
+        EarlyFault{"JournalFolderSync", Call::SyncFolder, 2, Fault::Error, EIO, texts::WriteFailed},
         EarlyFault{"FirstRegionWriteOfZeroBytes", Call::Write, 3, Fault::Zero, 0,
-                   msg::WriteFailed}),
+                   texts::WriteFailed}),
     [](const ::testing::TestParamInfo<EarlyFault> &row) { return std::string(row.param.name); });
 
 // Faults the save absorbs: it writes everything and says so.
@@ -129,9 +129,9 @@ TEST_F(Pipeline, APartWayFailureOffersTheStateBefore)
         int error;
         std::string_view reason;
     } rows[] = {
-        {"disk full at the treasury", Call::Write, 5, ENOSPC, msg::why::NoSpace},
-        {"I/O error at the fleet", Call::Write, 6, EIO, msg::why::DiskError},
-        {"fsync of the save", Call::Sync, 3, EIO, msg::why::DiskError},
+        {"disk full at the treasury", Call::Write, 5, ENOSPC, texts::why::NoSpace},
+        {"I/O error at the fleet", Call::Write, 6, EIO, texts::why::DiskError},
+        {"fsync of the save", Call::Sync, 3, EIO, texts::why::DiskError},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,7 +140,7 @@ TEST_F(Pipeline, APartWayFailureOffersTheStateBefore)
         files.FailAt(row.call, row.nth, row.error);
         const SaveResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-        EXPECT_EQ(result.message, msg::WriteFailed);
+        EXPECT_EQ(result.message, texts::WriteFailed);
         EXPECT_EQ(result.reason, row.reason);
         EXPECT_TRUE(result.unfinished);
         ASSERT_FALSE(result.backup.empty());
@@ -208,7 +208,7 @@ TEST_F(Pipeline, ASaveUnderWayInAnotherEditorIsNoUnfinishedOne)
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
     const SaveResult busy = Save();
     EXPECT_EQ(busy.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(busy.reason, msg::why::Busy);
+    EXPECT_EQ(busy.reason, texts::why::Busy);
     other.reset();
     EXPECT_TRUE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
 }
@@ -269,7 +269,7 @@ TEST_F(Pipeline, AFileCutShortIsNeverExtended)
     const Bytes cut = ReadFile(path);
     const SaveResult result = Save();
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_EQ(ReadFile(path), cut);
     EXPECT_TRUE(BackupFolder().empty());
 }
@@ -281,7 +281,7 @@ TEST_F(Pipeline, ATruncationUnderTheWritesIsPutBack)
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
     const SaveResult result = Save(files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_FALSE(result.unfinished);
     EXPECT_EQ(ReadFile(path), original);
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
@@ -305,7 +305,7 @@ TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
     const SaveResult result = Save(files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_NE(ReadFile(path), Bytes(original.size(), 0));
 }
 
@@ -315,7 +315,7 @@ TEST_F(Pipeline, AHoleLookupThatMissesTheDataGivesNoCopyOfZeros)
     files.FailAt(Call::SeekExtent, 1, ENXIO); // "no data up to the end" on a whole file
     const SaveResult result = Save(files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.message, msg::BackupFailed);
+    EXPECT_EQ(result.message, texts::BackupFailed);
     EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
     EXPECT_EQ(ReadFile(path), original);
 }
@@ -338,7 +338,7 @@ TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
         files.BeforeCall(row.call, row.nth, [&] { fs::resize_file(path, 0); });
         const SaveResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-        EXPECT_EQ(result.message, msg::BackupFailed);
+        EXPECT_EQ(result.message, texts::BackupFailed);
         EXPECT_TRUE(BackupFolder().empty()) << "no half copy is left";
         EXPECT_EQ(fs::file_size(path), 0u) << "and the save is not extended";
     }
@@ -365,7 +365,7 @@ TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
         files.BeforeCall(Call::Rename, 1, [&] { dir.Write("save.001", row.after); });
         const SaveResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-        EXPECT_EQ(result.reason, msg::why::ChangedDuring);
+        EXPECT_EQ(result.reason, texts::why::ChangedDuring);
         EXPECT_EQ(ReadFile(path), row.after);
         // Nothing was written, and the copy may hold a moment of another program's write.
         EXPECT_TRUE(result.backup.empty());
@@ -396,7 +396,7 @@ TEST_F(Pipeline, AWholeVersionOfAnySizeGoesBackInPlace)
         struct stat was
         {};
         ASSERT_EQ(::stat(path.c_str(), &was), 0);
-        const Bytes version = SaveFileBuilder(60 + static_cast<int>(size % 7), size).bytes();
+        const Bytes version = SaveBuilder(60 + static_cast<int>(size % 7), size).bytes();
         const PipelineResult put = WriteWholeSave(PosixFiles(), path.string(), version, policy);
         ASSERT_TRUE(put) << put.reason;
         EXPECT_EQ(ReadFile(path), version);
@@ -411,7 +411,7 @@ TEST_F(Pipeline, AWholeVersionOfAnySizeGoesBackInPlace)
 
 TEST_F(Pipeline, AWholeVersionStoppedPartWayIsOfferedBack)
 {
-    const Bytes version = SaveFileBuilder(70, 30000).bytes();
+    const Bytes version = SaveBuilder(70, 30000).bytes();
     FaultLayer files;
     files.FailAt(Call::Truncate, 2, EIO); // after the write, before the size is set
     const PipelineResult put = WriteWholeSave(files, path.string(), version, policy);
@@ -492,7 +492,7 @@ TEST_F(Pipeline, ALargeFileCutUnderTheWritesIsPutBackFromItsBackup)
     FaultLayer files;
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
     const SaveResult result = Save(files);
-    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_FALSE(result.unfinished);
     EXPECT_EQ(ReadFile(path), large);
 }
@@ -503,7 +503,7 @@ TEST_F(Pipeline, APutBackThatFailsIsOfferedAgain)
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
     files.FailAt(Call::Write, 7, EIO); // the put-back's write, after the four regions
     const SaveResult result = Save(files);
-    EXPECT_EQ(result.reason, msg::why::SizeChanged);
+    EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_TRUE(result.unfinished);
 }
 
@@ -511,8 +511,8 @@ TEST_F(Pipeline, NoStateFolderMeansNoSave)
 {
     policy.folder.clear();
     const SaveResult result = Save();
-    EXPECT_EQ(result.message, msg::BackupFailed);
-    EXPECT_EQ(result.reason, msg::why::NoStateFolder);
+    EXPECT_EQ(result.message, texts::BackupFailed);
+    EXPECT_EQ(result.reason, texts::why::NoStateFolder);
     EXPECT_EQ(ReadFile(path), original);
 }
 

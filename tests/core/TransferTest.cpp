@@ -1,8 +1,8 @@
 // Load and save against real files: what reaches the disk, and what a refusal leaves alone.
 
 #include "FaultLayer.h"
-#include "Messages.h"
-#include "SaveFileBuilder.h"
+#include "MessageTexts.h"
+#include "SaveBuilder.h"
 #include "SaveGuard.h"
 #include "SaveImage.h"
 
@@ -32,13 +32,13 @@ protected:
         return path;
     }
 
-    ScratchDir dir;
+    TempFolder dir;
     SaveImage image;
 };
 
 TEST_F(Transfer, LoadThenSaveLeavesEveryByteOfTheFile)
 {
-    const Bytes original = SaveFileBuilder(7, 30000).Treasury(123456).bytes();
+    const Bytes original = SaveBuilder(7, 30000).Treasury(123456).bytes();
     const auto path = LoadFresh(original);
     ASSERT_TRUE(WriteBlocks(image, path.string()));
     EXPECT_EQ(ReadFile(path), original);
@@ -46,7 +46,7 @@ TEST_F(Transfer, LoadThenSaveLeavesEveryByteOfTheFile)
 
 TEST_F(Transfer, LoadFillsEachWorkAreaFromItsOffset)
 {
-    const Bytes original = SaveFileBuilder(3).bytes();
+    const Bytes original = SaveBuilder(3).bytes();
     LoadFresh(original);
     EXPECT_TRUE(std::equal(image.BlockA().begin(), image.BlockA().end(), original.begin()));
     EXPECT_TRUE(std::equal(image.BlockB().begin(), image.BlockB().end(), original.begin() + 2244));
@@ -57,7 +57,7 @@ TEST_F(Transfer, LoadFillsEachWorkAreaFromItsOffset)
 
 TEST_F(Transfer, FleetAreaWinsOverBlockBWhereTheyOverlap)
 {
-    const Bytes original = SaveFileBuilder(4).bytes();
+    const Bytes original = SaveBuilder(4).bytes();
     const auto path = LoadFresh(original);
     // Block B's copy of the fleet says one thing, the fleet area another.
     for (std::size_t b = 0; b < 6; ++b) {
@@ -73,7 +73,7 @@ TEST_F(Transfer, FleetAreaWinsOverBlockBWhereTheyOverlap)
 
 TEST_F(Transfer, SaveWritesOnlyTheRegionsAndKeepsSizeAndInode)
 {
-    const Bytes original = SaveFileBuilder(5, 40000).bytes();
+    const Bytes original = SaveBuilder(5, 40000).bytes();
     const auto path = LoadFresh(original);
     struct stat before
     {};
@@ -106,7 +106,7 @@ TEST_F(Transfer, SaveWritesOnlyTheRegionsAndKeepsSizeAndInode)
 
 TEST_F(Transfer, SmallestFileThatHoldsTheTreasuryLoads)
 {
-    const Bytes original = SaveFileBuilder(6, SmallestSave).bytes();
+    const Bytes original = SaveBuilder(6, SmallestSave).bytes();
     const auto path = LoadFresh(original);
     ASSERT_TRUE(WriteBlocks(image, path.string()));
     EXPECT_EQ(ReadFile(path), original);
@@ -121,7 +121,7 @@ TEST_F(Transfer, WorkAreasStartZeroed)
 struct Refusal
 {
     const char *what;
-    std::function<std::string(const ScratchDir &)> make;
+    std::function<std::string(const TempFolder &)> make;
     std::string_view message;
 };
 
@@ -130,7 +130,7 @@ class LoadRefusal : public Transfer, public ::testing::WithParamInterface<Refusa
 
 TEST_P(LoadRefusal, KeepsThePreviousFile)
 {
-    const auto previous = LoadFresh(SaveFileBuilder(9).bytes(), "save.000");
+    const auto previous = LoadFresh(SaveBuilder(9).bytes(), "save.000");
     const Bytes before = Snapshot();
     const std::string path = GetParam().make(dir);
 
@@ -144,25 +144,25 @@ TEST_P(LoadRefusal, KeepsThePreviousFile)
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadRefusal,
     ::testing::Values(
-        Refusal{"Missing", [](const ScratchDir &d) { return (d.path() / "none").string(); },
-                msg::OpenFailed},
-        Refusal{"Directory", [](const ScratchDir &d) { return d.path().string(); },
-                msg::OpenFailed},
+        Refusal{"Missing", [](const TempFolder &d) { return (d.path() / "none").string(); },
+                texts::OpenFailed},
+        Refusal{"Directory", [](const TempFolder &d) { return d.path().string(); },
+                texts::OpenFailed},
         Refusal{"Fifo",
-                [](const ScratchDir &d) {
+                [](const TempFolder &d) {
                     const auto p = d.path() / "fifo";
                     mkfifo(p.c_str(), 0600);
                     return p.string();
                 },
-                msg::ReadFailed},
-        Refusal{"CharacterDevice", [](const ScratchDir &) { return std::string("/dev/zero"); },
-                msg::ReadFailed},
-        Refusal{"Empty", [](const ScratchDir &d) { return d.Write("e", {}).string(); },
-                msg::ReadFailed},
+                texts::ReadFailed},
+        Refusal{"CharacterDevice", [](const TempFolder &) { return std::string("/dev/zero"); },
+                texts::ReadFailed},
+        Refusal{"Empty", [](const TempFolder &d) { return d.Write("e", {}).string(); },
+                texts::ReadFailed},
         Refusal{
             "OneByteShort",
-            [](const ScratchDir &d) { return d.Write("s", Bytes(SmallestSave - 1, 1)).string(); },
-            msg::ReadFailed}),
+            [](const TempFolder &d) { return d.Write("s", Bytes(SmallestSave - 1, 1)).string(); },
+            texts::ReadFailed}),
     [](const auto &param) { return std::string(param.param.what); });
 
 TEST_F(Transfer, LoadNeverCreatesAMissingFile)
@@ -175,19 +175,19 @@ TEST_F(Transfer, LoadNeverCreatesAMissingFile)
 // A save must not reach a file that is no longer what was loaded.
 TEST_F(Transfer, SaveRefusesAFileThatChangedShape)
 {
-    const Bytes original = SaveFileBuilder(10).bytes();
+    const Bytes original = SaveBuilder(10).bytes();
     const auto path = LoadFresh(original);
 
     ASSERT_EQ(truncate(path.c_str(), 100), 0);
-    EXPECT_EQ(WriteBlocks(image, path.string()).message, msg::WriteFailed);
+    EXPECT_EQ(WriteBlocks(image, path.string()).message, texts::WriteFailed);
     EXPECT_EQ(std::filesystem::file_size(path), 100u);
 
     std::filesystem::remove(path);
-    EXPECT_EQ(WriteBlocks(image, path.string()).message, msg::OpenFailed);
+    EXPECT_EQ(WriteBlocks(image, path.string()).message, texts::OpenFailed);
     EXPECT_FALSE(std::filesystem::exists(path));
 
     std::filesystem::create_directory(path);
-    EXPECT_EQ(WriteBlocks(image, path.string()).message, msg::OpenFailed);
+    EXPECT_EQ(WriteBlocks(image, path.string()).message, texts::OpenFailed);
 }
 
 std::string StepName(const ::testing::TestParamInfo<std::pair<Call, int>> &param)
@@ -201,9 +201,9 @@ class SteeredLoad : public Transfer, public ::testing::WithParamInterface<std::p
 
 TEST_P(SteeredLoad, FailureLeavesTheImage)
 {
-    const auto previous = LoadFresh(SaveFileBuilder(11).bytes(), "save.000");
+    const auto previous = LoadFresh(SaveBuilder(11).bytes(), "save.000");
     const Bytes before = Snapshot();
-    const auto path = dir.Write("save.001", SaveFileBuilder(12).bytes());
+    const auto path = dir.Write("save.001", SaveBuilder(12).bytes());
     FaultLayer files;
     files.FailAt(GetParam().first, GetParam().second, EIO);
     EXPECT_FALSE(ReadBlocks(image, path.string(), files));
@@ -223,12 +223,13 @@ class SteeredSave : public Transfer, public ::testing::WithParamInterface<std::p
 
 TEST_P(SteeredSave, FailureIsReported)
 {
-    const auto path = LoadFresh(SaveFileBuilder(13).bytes());
+    const auto path = LoadFresh(SaveBuilder(13).bytes());
     FaultLayer files;
     files.FailAt(GetParam().first, GetParam().second, ENOSPC);
     const TransferResult result = WriteBlocks(image, path.string(), files);
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.message, GetParam().first == Call::Open ? msg::OpenFailed : msg::WriteFailed);
+    EXPECT_EQ(result.message,
+              GetParam().first == Call::Open ? texts::OpenFailed : texts::WriteFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, SteeredSave,
@@ -239,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, SteeredSave,
 
 TEST_F(Transfer, AFileWrittenWhileLoadingIsReadAgainOnceThenRefused)
 {
-    const auto previous = LoadFresh(SaveFileBuilder(16).bytes(), "save.000");
+    const auto previous = LoadFresh(SaveBuilder(16).bytes(), "save.000");
     const Bytes before = Snapshot();
-    Bytes content = SaveFileBuilder(17).bytes();
+    Bytes content = SaveBuilder(17).bytes();
     const auto path = dir.Write("save.001", content);
     const auto rewrite = [&](std::size_t at) {
         content[at] ^= 0xFF;
@@ -255,7 +256,7 @@ TEST_F(Transfer, AFileWrittenWhileLoadingIsReadAgainOnceThenRefused)
         EXPECT_EQ(image.BlockA()[100], content[100]);
         EXPECT_EQ(CompareWithDisk(image), DiskState::AsKnown);
     }
-    LoadFresh(SaveFileBuilder(16).bytes(), "save.000");
+    LoadFresh(SaveBuilder(16).bytes(), "save.000");
     // A game saving during both readings: refused, the image and the name as they were.
     int reads = 0;
     struct EveryReading : FaultLayer
@@ -271,14 +272,14 @@ TEST_F(Transfer, AFileWrittenWhileLoadingIsReadAgainOnceThenRefused)
         if (++reads % 3 == 2) // inside each reading, between its whole-file look and the regions
             rewrite(200 + static_cast<std::size_t>(reads));
     };
-    EXPECT_EQ(ReadBlocks(image, path.string(), files).message, msg::ReadFailed);
+    EXPECT_EQ(ReadBlocks(image, path.string(), files).message, texts::ReadFailed);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(image.SaveFileName, previous.string());
 }
 
 TEST_F(Transfer, ShortAndInterruptedTransfersAreCompleted)
 {
-    const Bytes original = SaveFileBuilder(14).bytes();
+    const Bytes original = SaveBuilder(14).bytes();
     const auto path = dir.Write("save.001", original);
     FaultLayer files;
     files.LimitChunk(1000);
@@ -311,8 +312,8 @@ TEST(Work, AllocationFailureAtAnyAreaIsReported)
 
 TEST(Work, TransfersRefuseAnImageWithoutWorkAreas)
 {
-    ScratchDir dir;
-    const auto path = dir.Write("save.001", SaveFileBuilder(15).bytes());
+    TempFolder dir;
+    const auto path = dir.Write("save.001", SaveBuilder(15).bytes());
     SaveImage image;
     EXPECT_FALSE(ReadBlocks(image, path.string()));
     EXPECT_FALSE(WriteBlocks(image, path.string()));

@@ -29,8 +29,8 @@ std::vector<std::string> Indexes(const std::vector<RosterRow> &rows)
 TEST(Roster, ListsTheHouseInRecordOrder)
 {
     SaveBuilder file;
-    file.Warlord(40, 7).Warlord(3, 7).Warlord(101, 7).Warlord(4, 8);
-    file.Stronghold(61, 7).Stronghold(0, 7).Stronghold(5, 9);
+    file.Busyo(40, 7).Busyo(3, 7).Busyo(101, 7).Busyo(4, 8);
+    file.Kyoten(61, 7).Kyoten(0, 7).Kyoten(5, 9);
     const SaveImage image = ImageOf(file.bytes());
     EXPECT_EQ(Indexes(BusyoRows(image, 7)), (std::vector<std::string>{"3", "40", "101"}));
     EXPECT_EQ(Indexes(KyotenRows(image, 7)), (std::vector<std::string>{"0", "61"}));
@@ -41,7 +41,7 @@ TEST(Roster, ListsTheHouseInRecordOrder)
 TEST(Roster, NothingSelectedListsFactionZero)
 {
     SaveBuilder file;
-    file.Warlord(10, 0).Stronghold(20, 0);
+    file.Busyo(10, 0).Kyoten(20, 0);
     const SaveImage image = ImageOf(file.bytes());
     EXPECT_EQ(FactionCodeFromIndex(-1), 0);
     EXPECT_EQ(Indexes(BusyoRows(image, FactionCodeFromIndex(-1))),
@@ -52,10 +52,10 @@ TEST(Roster, NothingSelectedListsFactionZero)
 TEST(Roster, CodesAboveTheHousesAndSpareSlotsAreNeverListed)
 {
     SaveBuilder file;
-    file.Warlord(1, 23).Stronghold(2, 23);
+    file.Busyo(1, 23).Kyoten(2, 23);
     // Slots 62..83 of Block B are not strongholds, whatever their byte 161 says.
     for (std::size_t slot = 62; slot < 83; ++slot)
-        file.Stronghold(slot, 7);
+        file.Kyoten(slot, 7);
     const SaveImage image = ImageOf(file.bytes());
     for (int index = 0; index < 22; ++index) {
         const FactionCode code = FactionCodeFromIndex(index);
@@ -64,23 +64,23 @@ TEST(Roster, CodesAboveTheHousesAndSpareSlotsAreNeverListed)
     }
 }
 
-TEST(Roster, WarlordRowScalesToUnits)
+TEST(Roster, BusyoRowScalesToUnits)
 {
     SaveBuilder file;
     const Bytes name = {0x90, 0x44, 0x93, 0x63, 0x90, 0x4D, 0x92,
                         0xB7, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46};
-    file.Warlord(5, 7, name).At(WarlordAt(5) + 15, {0}).At(WarlordAt(5) + 19, {255, 1, 255});
+    file.Busyo(5, 7, name).At(BusyoAt(5) + 15, {0}).At(BusyoAt(5) + 19, {255, 1, 255});
     const auto rows = BusyoRows(ImageOf(file.bytes()), 7);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (RosterRow{"5", "織田信長ABCDEF", "0", "25500", "100", "2550"}));
     EXPECT_EQ(rows[0].size(), BusyoColumns.size());
 }
 
-TEST(Roster, StrongholdRowScalesToUnitsAndShowsFirstCopies)
+TEST(Roster, KyotenRowScalesToUnitsAndShowsFirstCopies)
 {
     SaveBuilder file;
-    const std::size_t at = StrongholdAt(9);
-    file.Stronghold(9, 7, {0x00, 0x41});
+    const std::size_t at = KyotenAt(9);
+    file.Kyoten(9, 7, {0x00, 0x41});
     file.At(at + 163, {1, 2, 3, 4, 5, 255, 255});
     file.At(at + 170, {90, 91, 92}); // second copies are the dialog's, not the roster's
     const auto rows = KyotenRows(ImageOf(file.bytes()), 7);

@@ -29,9 +29,9 @@ protected:
     Bytes before;
 };
 
-TEST_F(Edits, WarlordFieldsMapToTheirBytes)
+TEST_F(Edits, BusyoFieldsMapToTheirBytes)
 {
-    const std::size_t rec = WarlordAt(37); // flat offsets of Block A are file offsets
+    const std::size_t rec = BusyoAt(37); // flat offsets of Block A are file offsets
     ApplyBusyoFields(image, 37, {201, 202, 203, 204});
     const Bytes after = Flat();
     EXPECT_EQ(DiffOffsets(before, after),
@@ -41,9 +41,9 @@ TEST_F(Edits, WarlordFieldsMapToTheirBytes)
     EXPECT_EQ(ReadBusyoFields(image, 37), (BusyoFields{201, 202, 203, 204}));
 }
 
-TEST_F(Edits, StrongholdFieldsWriteBothCopies)
+TEST_F(Edits, KyotenFieldsWriteBothCopies)
 {
-    const std::size_t rec = StrongholdAt(61); // so are those of Block B
+    const std::size_t rec = KyotenAt(61); // so are those of Block B
     ApplyKyotenFields(image, 61, {101, 102, 103, 104, 105, 106, 107});
     const Bytes after = Flat();
     // field: bytes written
@@ -63,9 +63,9 @@ TEST_F(Edits, StrongholdFieldsWriteBothCopies)
         EXPECT_TRUE(std::binary_search(changed.begin(), changed.end(), offset)) << offset;
 }
 
-TEST_F(Edits, StrongholdDialogShowsSecondCopies)
+TEST_F(Edits, KyotenDialogShowsSecondCopies)
 {
-    const std::size_t rec = StrongholdSize * 4;
+    const std::size_t rec = KyotenSize * 4;
     image.BlockB()[rec + 163] = 10;
     image.BlockB()[rec + 170] = 20;
     image.BlockB()[rec + 164] = 11;
@@ -161,15 +161,14 @@ TEST(RecordNames, DialogsShowTheNameField)
 {
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
-    const Bytes warlord = {0x90, 0x44, 0x93, 0x63, 0x90, 0x4D, 0x92,
-                           0xB7, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46};
-    std::copy(warlord.begin(), warlord.end(), image.BlockA().begin() + WarlordSize * 2);
-    image.BlockA()[WarlordSize * 2 + WarlordHouse] =
-        0x41; // the faction byte is not part of the name
+    const Bytes busyo = {0x90, 0x44, 0x93, 0x63, 0x90, 0x4D, 0x92,
+                         0xB7, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46};
+    std::copy(busyo.begin(), busyo.end(), image.BlockA().begin() + BusyoSize * 2);
+    image.BlockA()[BusyoSize * 2 + BusyoHouse] = 0x41; // the faction byte is not part of the name
     EXPECT_EQ(BusyoName(image, 2), "織田信長ABCDEF");
-    const Bytes stronghold = {0x88, 0xC0, 0x8F, 0xE9, 0x41, 0x42, 0x43, 0x44};
-    std::copy(stronghold.begin(), stronghold.end(), image.BlockB().begin() + StrongholdSize * 3);
-    image.BlockB()[StrongholdSize * 3 + StrongholdNameWidth] = 0x41;
+    const Bytes kyoten = {0x88, 0xC0, 0x8F, 0xE9, 0x41, 0x42, 0x43, 0x44};
+    std::copy(kyoten.begin(), kyoten.end(), image.BlockB().begin() + KyotenSize * 3);
+    image.BlockB()[KyotenSize * 3 + KyotenNameWidth] = 0x41;
     EXPECT_EQ(KyotenName(image, 3), "安城ABCD");
 }
 

@@ -3,7 +3,7 @@
 // the journal puts the old one back; every backup is whole.
 
 #include "FaultLayer.h"
-#include "Messages.h"
+#include "MessageTexts.h"
 #include "SaveScene.h"
 #include "UnfinishedSave.h"
 
@@ -143,10 +143,10 @@ TEST_F(Crash, AGameWritingBetweenOurWritesLeavesAMixThatIsNeverCalledOurs)
         bool halfNow;    // the game writes its first half only, the second after the save
         std::string_view message, reason;
     } rows[] = {
-        {"whole rewrite between Block A and Block B", 4, false, msg::VerifyFailed,
-         msg::why::ReadBackDiffers},
-        {"first half before our regions, second after the put-back", 3, true, msg::WriteFailed,
-         msg::why::SizeChanged},
+        {"whole rewrite between Block A and Block B", 4, false, texts::VerifyFailed,
+         texts::why::ReadBackDiffers},
+        {"first half before our regions, second after the put-back", 3, true, texts::WriteFailed,
+         texts::why::SizeChanged},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
