@@ -19,7 +19,9 @@ target_flags=()
 [[ -f "$here/$name.flags" ]] && mapfile -t target_flags < <(grep -v '^#' "$here/$name.flags")
 [[ -f "$here/$name.dict" ]] && target_flags+=(-dict="$here/$name.dict")
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
+# A short allocation context, a small quarantine and no fill of new blocks: each allocation
+# then costs a fraction of the defaults, and every report still shows where the fault is.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:malloc_context_size=3:quarantine_size_mb=16:max_malloc_fill_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 status=0
