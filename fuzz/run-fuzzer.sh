@@ -40,8 +40,10 @@ if [[ $status -ne 0 ]]; then
 fi
 # One line for the run: executions, executions per second (all processes together), the
 # coverage reached, findings (inputs kept).
+# A run in jobs repeats each job's log in its own once the job ends: count the jobs' logs alone.
 shopt -s nullglob
-logs=(run.log fuzz-*.log)
+logs=(fuzz-*.log)
+[[ ${#logs[@]} -gt 0 ]] || logs=(run.log)
 sum() { cat "${logs[@]}" | grep -o "stat::$1: *[0-9]*" | awk '{s += $2} END {print s + 0}'; }
 executions=$(sum number_of_executed_units)
 speed=$(sum average_exec_per_sec)
