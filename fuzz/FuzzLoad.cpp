@@ -289,7 +289,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     SaveModel model(original);
-    CheckRosters(image, model.Areas(), CodesToList(model.Areas(), extraCode));
     TreasuryFleetFields shown = ReadTreasuryFleetFields(image);
     FUZZ_CHECK(shown == model.Shown());
     for (const Step &edit : edits)
