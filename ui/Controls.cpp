@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace {
@@ -79,10 +80,13 @@ void SetupRoster(QTreeWidget *list, std::span<const savedata::RosterColumn> colu
     header->setSectionsMovable(false);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
-    for (int c = 0; c < list->columnCount(); ++c) {
+    for (int c = 0; c < list->columnCount(); ++c)
         list->headerItem()->setTextAlignment(c, ColumnAlignment(c));
+    // Unheard by the list, the widths start no relayout at start: the list lays out its
+    // header when it is first shown, with these widths.
+    const QSignalBlocker quiet(header);
+    for (int c = 0; c < list->columnCount(); ++c)
         list->setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
-    }
 }
 
 void FillRoster(QTreeWidget *list, const std::vector<savedata::RosterRow> &rows)
