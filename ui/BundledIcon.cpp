@@ -93,9 +93,11 @@ private:
 QIcon BundledIcon(const QString &folder)
 {
     QList<int> sides;
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files)) {
+    // Without a name filter, which Qt would compile into a regular expression.
+    const QString suffix = QStringLiteral(".png");
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
         bool isSize = false;
-        const int side = name.chopped(4).toInt(&isSize);
+        const int side = name.endsWith(suffix) ? name.chopped(suffix.size()).toInt(&isSize) : 0;
         if (isSize && side > 0)
             sides << side;
     }

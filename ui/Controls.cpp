@@ -7,7 +7,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -22,8 +21,8 @@ Qt::Alignment ColumnAlignment(int column)
 // "資    金：" reads "資金": the padding lines labels up on screen only.
 QString Spoken(QString text)
 {
-    static const QRegularExpression padding(QStringLiteral("[\\s\\x{3000}]+"));
-    text.remove(padding);
+    // QChar's spaces include the full-width U+3000.
+    text.removeIf([](QChar c) { return c.isSpace(); });
     while (text.endsWith(u'：') || text.endsWith(u':'))
         text.chop(1);
     return text;
