@@ -196,7 +196,8 @@ void ProfilePlatform(const Options &o, const Environment &env, const std::string
 {
     fs::create_directories(o.profileDir);
     for (const auto &[name, program] : {std::pair{"editor", o.editor}, {"bare", o.bare}}) {
-        const std::string stem = row + "-" + name + "-" + platform;
+        std::string stem = row;
+        stem.append("-").append(name).append("-").append(platform);
         const std::string out = (fs::path(o.profileDir) / (stem + ".callgrind")).string();
         for (const auto &entry : fs::directory_iterator(o.profileDir))
             if (entry.path().filename().string().rfind(stem + ".callgrind-", 0) == 0)
