@@ -3,6 +3,8 @@
 #   core.csv    Google Benchmark CSV with repetitions           (zomar_core_bench)
 #   gui.csv     Qt Test CSV                                     (zomar_gui_bench)
 #   startup.tsv startup|memory<TAB>platform<TAB>editor<TAB>bare (zomar_startup_bench)
+#   instructions.tsv instructions<TAB>row<TAB>platform<TAB>program<TAB>GUI<TAB>lookup<TAB>other
+#               (zomar_startup_bench --profile: callgrind, one file per thread)
 # The targets live here, in one place. Nothing fails on a figure; the table only tells.
 
 BEGIN {
@@ -28,8 +30,10 @@ BEGIN {
     targetNs["load_and_rosters/largest"] = 50000
     targetMs["factionChange/rebuild"] = 2
     targetMs["factionChange/rebuild and paint"] = 2
-    startupRatio = 1.25
+    startupRatio = 1.20
     memoryMiB = 5
+    # The editor's own instructions on the GUI thread were 40.7 M before issue 12; a third less.
+    ownInstructionsM = 27.1
 }
 
 function duration(ns) {
@@ -44,6 +48,8 @@ function toNs(value, unit) {
     if (unit == "s") return value * 1000000000
     return value
 }
+
+function millions(n) { return sprintf("%.1f M", n / 1e6) }
 
 function unquote(s) { gsub(/"/, "", s); return s }
 
@@ -71,6 +77,14 @@ FILENAME ~ /gui/ {
     if (n < 4) next
     key = unquote(f[1]) "/" unquote(f[2])
     guiMs[key] = f[4] + 0
+    next
+}
+
+FILENAME ~ /instructions/ {
+    if ($1 != "instructions") next
+    key = $2 SUBSEP $3
+    if (!(key in seenProfile)) { seenProfile[key] = 1; profiles[++nprofiles] = key }
+    guiIr[key, $4] = $5; lookupIr[key, $4] = $6; otherIr[key, $4] = $7
     next
 }
 
@@ -103,6 +117,24 @@ END {
             sprintf("<= +%d MiB", memoryMiB), verdict(diff <= memoryMiB))
     }
     if (np == 0) row("Start-up: not measured", "", "", "", "", "")
+
+    for (i = 1; i <= nprofiles; i++) {
+        split(profiles[i], rp, SUBSEP)
+        key = profiles[i]
+        own = (guiIr[key, "editor"] - guiIr[key, "bare"]) / 1e6
+        target = ""; met = ""
+        if (rp[1] == "startup") {
+            figure = "Instructions, GUI thread (" rp[2] ")"
+            target = sprintf("<= +%.1f M", ownInstructionsM); met = verdict(own <= ownInstructionsM)
+        } else {
+            figure = "  ... GUI thread, home with 30 prefixes"
+        }
+        row(figure, millions(guiIr[key, "editor"]), millions(guiIr[key, "bare"]),
+            sprintf("%+.1f M", own), target, met)
+        row("  ... lookup thread (starts after 300 ms)", millions(lookupIr[key, "editor"]), "", "", "", "")
+        row("  ... Qt's other threads", millions(otherIr[key, "editor"]),
+            millions(otherIr[key, "bare"]), "", "", "")
+    }
 
     ng = split(guiOrder, glist, " ")
     for (i = 1; i <= ng; i++) {

@@ -4,9 +4,10 @@
 # The bench preset's folder.
 BENCH_BUILD := build-bench
 BENCH_OUT   ?= $(BENCH_BUILD)/results
-BENCH_RUNS  ?= 11
+BENCH_RUNS  ?= 20
 BENCH_REPS  ?= 15
 BENCH_BIN    = $(BENCH_BUILD)/bench
+BENCH_PROFILE = $(BENCH_OUT)/profile
 BENCH_PLATFORMS = offscreen $(if $(shell command -v Xvfb),xcb)
 
 .PHONY: bench bench-build
@@ -33,13 +34,16 @@ bench: bench-build
 	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
 	    --runs $(BENCH_RUNS) $(addprefix --platform ,$(BENCH_PLATFORMS)) \
 	    > $(BENCH_OUT)/startup.tsv
+	@echo "== Start-up instructions (callgrind, offscreen, each program once)"
+	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
+	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
+	    --platform offscreen --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
 	@echo
 	@awk -f bench/table.awk $(BENCH_OUT)/prefix.tsv $(BENCH_OUT)/core.csv \
-	    $(BENCH_OUT)/gui.csv $(BENCH_OUT)/startup.tsv | tee $(BENCH_OUT)/table.txt
+	    $(BENCH_OUT)/gui.csv $(BENCH_OUT)/startup.tsv $(BENCH_OUT)/instructions.tsv | tee $(BENCH_OUT)/table.txt
 
 # make bench-profile: instruction counts (callgrind) of a core load with both rosters and of
 # both programs' start-up to shown and idle, with the biggest inclusive costs of each.
-BENCH_PROFILE = $(BENCH_OUT)/profile
 
 .PHONY: bench-profile
 bench-profile: bench-build
@@ -49,7 +53,9 @@ bench-profile: bench-build
 	    --benchmark_min_time=0.01
 	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
 	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
-	    --platform offscreen --profile $(BENCH_PROFILE)
-	@for f in $(BENCH_PROFILE)/*.callgrind; do \
+	    --platform offscreen --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
+	@for f in $(BENCH_PROFILE)/*.callgrind $(BENCH_PROFILE)/*.callgrind-01; do \
+	    [ -f "$$f" ] || continue; \
 	    echo "== $$f"; callgrind_annotate --inclusive=yes $$f | sed -n '/^Ir/,$$p' | head -30; \
 	done
+	@cat $(BENCH_OUT)/instructions.tsv

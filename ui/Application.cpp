@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "BundledIcon.h"
 #include "Window.h"
 
 #include <QApplication>
@@ -101,10 +102,7 @@ void InstallQtJapanese(const QString &folder)
 // The desktop's theme may draw the icon anew; the one drawn with the program is the fallback.
 QIcon EditorIcon(const QString &appId)
 {
-    QIcon bundled;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        bundled.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(appId, bundled);
+    return QIcon::fromTheme(appId, BundledIcon(QStringLiteral(":/icons")));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace {
@@ -21,8 +21,8 @@ Qt::Alignment ColumnAlignment(int column)
 // "資    金：" reads "資金": the padding lines labels up on screen only.
 QString Spoken(QString text)
 {
-    static const QRegularExpression padding(QStringLiteral("[\\s\\x{3000}]+"));
-    text.remove(padding);
+    // QChar's spaces include the full-width U+3000.
+    text.removeIf([](QChar c) { return c.isSpace(); });
     while (text.endsWith(u'：') || text.endsWith(u':'))
         text.chop(1);
     return text;
@@ -79,10 +79,13 @@ void SetupRoster(QTreeWidget *list, std::span<const savedata::RosterColumn> colu
     header->setSectionsMovable(false);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
-    for (int c = 0; c < list->columnCount(); ++c) {
+    for (int c = 0; c < list->columnCount(); ++c)
         list->headerItem()->setTextAlignment(c, ColumnAlignment(c));
+    // Unheard by the list, the widths start no relayout at start: the list lays out its
+    // header when it is first shown, with these widths.
+    const QSignalBlocker quiet(header);
+    for (int c = 0; c < list->columnCount(); ++c)
         list->setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
-    }
 }
 
 void FillRoster(QTreeWidget *list, const std::vector<savedata::RosterRow> &rows)

@@ -1,10 +1,28 @@
 #include "TCSpinEdit.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <climits>
+
+namespace {
+
+// ASCII only: the validator and the C locale read no other digits.
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// An optional sign, then digits: all a number typed here may be.
+bool IsSignedDigits(QStringView text)
+{
+    if (text.startsWith(u'+') || text.startsWith(u'-'))
+        text = text.mid(1);
+    return std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+} // namespace
 
 TCSpinEdit::TCSpinEdit(QWidget *parent) : QSpinBox(parent)
 {
@@ -23,8 +41,7 @@ int TCSpinEdit::TakeValue()
 
 QValidator::State TCSpinEdit::validate(QString &text, int &pos) const
 {
-    static const QRegularExpression signedDigits(QStringLiteral("^[+-]?[0-9]*$"));
-    if (!signedDigits.match(text.trimmed()).hasMatch())
+    if (!IsSignedDigits(QStringView(text).trimmed()))
         return QValidator::Invalid;
     const QValidator::State state = QSpinBox::validate(text, pos);
     return state == QValidator::Invalid ? QValidator::Intermediate : state;
@@ -32,12 +49,11 @@ QValidator::State TCSpinEdit::validate(QString &text, int &pos) const
 
 void TCSpinEdit::fixup(QString &text) const
 {
-    static const QRegularExpression anyDigit(QStringLiteral("[0-9]"));
     const QString trimmed = text.trimmed();
     bool ok = false;
     qlonglong value = trimmed.toLongLong(&ok);
     if (!ok) {
-        if (trimmed.contains(anyDigit))
+        if (std::any_of(trimmed.begin(), trimmed.end(), IsDigit))
             value = trimmed.startsWith(u'-') ? LLONG_MIN : LLONG_MAX;
         else
             value = 0;

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,25 @@ long long MonotonicNs()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+// With ZOMAR_PROBE_SMAPS naming a file, the memory map at shown and idle goes there, to see
+// which mappings the peak resident memory is made of.
+void KeepMemoryMap()
+{
+    const char *target = std::getenv("ZOMAR_PROBE_SMAPS");
+    if (!target || !*target)
+        return;
+    std::FILE *in = std::fopen("/proc/self/smaps", "r");
+    std::FILE *out = std::fopen(target, "w");
+    char buffer[4096];
+    std::size_t got = 0;
+    while (in && out && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        (void)std::fwrite(buffer, 1, got, out);
+    if (in)
+        std::fclose(in);
+    if (out)
+        std::fclose(out);
 }
 
 // Only a harness that handed the program a pipe on the report descriptor gets a report.
@@ -68,6 +88,7 @@ private:
     void Report()
     {
         const long long idleAt = MonotonicNs();
+        KeepMemoryMap();
         const QByteArray title = window_ ? window_->title().toUtf8() : QByteArray();
         const QSize size = window_ ? window_->size() : QSize();
         char line[512];

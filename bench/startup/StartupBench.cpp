@@ -3,6 +3,7 @@
 // registry in the prefix. The two programs run alternately; medians go to standard output
 // as table rows, every run to standard error.
 
+#include "CallgrindCount.h"
 #include "Process.h"
 #include "VirtualDisplay.h"
 #include "WinePrefix.h"
@@ -26,7 +27,7 @@ using bench::Environment;
 struct Options
 {
     std::string editor, bare, probe;
-    int runs = 11;
+    int runs = 20;
     std::vector<std::string> platforms;
     std::size_t registryBytes = bench::DefaultRegistryBytes;
     bool keep = false;
@@ -187,19 +188,34 @@ Environment ChildEnvironment(const Options &o, const Scratch &s, const std::stri
     return bench::WithOverrides(overrides);
 }
 
-// Instruction counts up to shown and idle, repeatable where wall times are not.
+// Instruction counts up to shown and idle, repeatable where wall times are not, one file per
+// thread. Under callgrind the lookup's 300 ms delay passes during the start, which it never
+// does in a real one, so its thread is counted apart from the GUI thread.
 void ProfilePlatform(const Options &o, const Environment &env, const std::string &platform,
-                     const fs::path &logs)
+                     const fs::path &logs, const std::string &row)
 {
     fs::create_directories(o.profileDir);
     for (const auto &[name, program] : {std::pair{"editor", o.editor}, {"bare", o.bare}}) {
-        const std::string out = (fs::path(o.profileDir) /
-                                 ("startup-" + std::string(name) + "-" + platform + ".callgrind"))
-                                    .string();
+        std::string stem = row;
+        stem.append("-").append(name).append("-").append(platform);
+        const std::string out = (fs::path(o.profileDir) / (stem + ".callgrind")).string();
+        for (const auto &entry : fs::directory_iterator(o.profileDir))
+            if (entry.path().filename().string().rfind(stem + ".callgrind-", 0) == 0)
+                fs::remove(entry.path());
         Series series{name, {}, 0};
-        Record(series, {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, program},
-               env, (logs / (std::string(name) + "-" + platform + "-callgrind.log")).string());
-        std::fprintf(stderr, "  %s\n", out.c_str());
+        Record(series,
+               {"valgrind", "--tool=callgrind", "--separate-threads=yes",
+                "--callgrind-out-file=" + out, program},
+               env, (logs / (stem + "-callgrind.log")).string());
+        const bench::ThreadInstructions counts = bench::CountThreads(out);
+        if (!counts.found)
+            continue;
+        std::printf("instructions\t%s\t%s\t%s\t%lld\t%lld\t%lld\n", row.c_str(), platform.c_str(),
+                    name, counts.gui, counts.lookup, counts.other);
+        std::fprintf(stderr, "  %s-NN: GUI thread %.1f M, lookup %.1f M, other threads %.1f M\n",
+                     out.c_str(), static_cast<double>(counts.gui) / 1e6,
+                     static_cast<double>(counts.lookup) / 1e6,
+                     static_cast<double>(counts.other) / 1e6);
     }
 }
 
@@ -213,7 +229,7 @@ void MeasurePlatform(const Options &o, const Scratch &s, const std::string &plat
     const std::string editorLog = (s.root / ("editor-" + platform + ".log")).string();
     const std::string bareLog = (s.root / ("bare-" + platform + ".log")).string();
     if (!o.profileDir.empty()) {
-        ProfilePlatform(o, env, platform, s.root);
+        ProfilePlatform(o, env, platform, s.root, row);
         return;
     }
 

@@ -6,10 +6,12 @@
 #include "UiDriver.h"
 
 #include <Application.h>
+#include <BundledIcon.h>
 
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 
@@ -64,6 +67,8 @@ private slots:
     void refusedLoadSaysWhichFileAndWhy();
     void startFileLoadsAsTheOpenButtonDoes();
     void windowsCarryTheBundledIcon();
+    void bundledIconDrawsAsQtsFileIcon_data();
+    void bundledIconDrawsAsQtsFileIcon();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -339,6 +344,49 @@ void DesktopTest::windowsCarryTheBundledIcon()
     QCOMPARE(small.size(), QSize(16, 16));
     // Drawn, not blank: the SVG's ground is opaque in the middle.
     QCOMPARE(qAlpha(small.pixel(8, 8)), 255);
+}
+
+void DesktopTest::bundledIconDrawsAsQtsFileIcon_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QIcon::Mode>("mode");
+    QTest::addColumn<QIcon::State>("state");
+    const auto normal = QIcon::Normal;
+    const auto off = QIcon::Off;
+    QTest::newRow("a file's own size") << QSize(16, 16) << normal << off;
+    QTest::newRow("between two files") << QSize(20, 20) << normal << off;
+    QTest::newRow("just over a file") << QSize(33, 33) << normal << off;
+    QTest::newRow("largest file") << QSize(256, 256) << normal << off;
+    QTest::newRow("over the largest, never scaled up") << QSize(300, 300) << normal << off;
+    QTest::newRow("not square") << QSize(40, 20) << normal << off;
+    QTest::newRow("disabled") << QSize(32, 32) << QIcon::Disabled << off;
+    QTest::newRow("selected") << QSize(48, 48) << QIcon::Selected << off;
+    QTest::newRow("active") << QSize(24, 24) << QIcon::Active << off;
+    QTest::newRow("on state") << QSize(64, 64) << normal << QIcon::On;
+}
+
+// The icon decoded when drawn is the one Qt builds from every file at once.
+void DesktopTest::bundledIconDrawsAsQtsFileIcon()
+{
+    QFETCH(QSize, size);
+    QFETCH(QIcon::Mode, mode);
+    QFETCH(QIcon::State, state);
+    SetUpApplication();
+    const QString folder = QStringLiteral(":/icons");
+    QList<int> sides;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.png")}))
+        sides << name.chopped(4).toInt();
+    std::sort(sides.begin(), sides.end());
+    QVERIFY(sides.size() > 2);
+    QIcon eager;
+    for (const int side : sides)
+        eager.addFile(folder + QStringLiteral("/%1.png").arg(side), QSize(side, side));
+    const QIcon bundled = BundledIcon(folder);
+    QCOMPARE(bundled.availableSizes(mode, state), eager.availableSizes(mode, state));
+    QCOMPARE(bundled.actualSize(size, mode, state), eager.actualSize(size, mode, state));
+    const QImage drawn = bundled.pixmap(size, mode, state).toImage();
+    QVERIFY(!drawn.isNull());
+    QCOMPARE(drawn, eager.pixmap(size, mode, state).toImage());
 }
 
 QTEST_MAIN(DesktopTest)

@@ -38,6 +38,8 @@ private slots:
     void startUpState();
     void windowsFontAndFrames();
     void rosterColumns();
+    void rosterHeadersAreLaidOutWhenFirstShown_data();
+    void rosterHeadersAreLaidOutWhenFirstShown();
     void tabOrderWalk();
     void fieldsCarryTheirLabels_data();
     void fieldsCarryTheirLabels();
@@ -146,6 +148,41 @@ void MainWindowStartTest::rosterColumns()
         QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(!list->rootIsDecorated());
+    }
+}
+
+void MainWindowStartTest::rosterHeadersAreLaidOutWhenFirstShown_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("before any load") << false;
+    QTest::newRow("after a load") << true;
+}
+
+// The widths are set before the window exists; the header still gets its height and the rows
+// their place under it once a roster's page is first shown.
+void MainWindowStartTest::rosterHeadersAreLaidOutWhenFirstShown()
+{
+    QFETCH(bool, loaded);
+    EditorSession editor;
+    if (loaded)
+        editor.Load(Write("save.001", StandardSave()));
+    editor.form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.form()));
+    for (QTreeWidget *list : {editor.busyoList(), editor.kyotenList()}) {
+        editor.pages()->setCurrentWidget(list->parentWidget());
+        QCoreApplication::processEvents();
+        const QHeaderView *header = list->header();
+        QVERIFY(header->isVisible());
+        QVERIFY(header->height() > 0);
+        QCOMPARE(header->height(), header->sizeHint().height());
+        QCOMPARE(header->width(), list->viewport()->width());
+        QCOMPARE(list->viewport()->geometry().top(), header->geometry().bottom() + 1);
+        int left = 0;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            QCOMPARE(header->sectionViewportPosition(c), left);
+            left += list->columnWidth(c);
+        }
+        QVERIFY(left > 0);
     }
 }
 

@@ -1,0 +1,106 @@
+#include "BundledIcon.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+int Area(const QSize &size)
+{
+    return size.width() * size.height();
+}
+
+class BundledIconEngine : public QIconEngine
+{
+public:
+    BundledIconEngine(QString folder, QList<int> sides)
+        : folder_(std::move(folder)), sides_(std::move(sides))
+    {}
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        if (sides_.isEmpty())
+            return {};
+        const int side = SideFor(size);
+        QSize actual(side, side);
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (sides_.isEmpty())
+            return {};
+        // One file in Qt's own engine: it scales down and draws the mode as for many.
+        return QIcon(File(SideFor(size))).pixmap(size, 1.0, mode, state);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        // The files are the normal, off state; Qt's file icon lists no other.
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (const int side : sides_)
+                sizes << QSize(side, side);
+        return sizes;
+    }
+
+    bool isNull() override { return sides_.isEmpty(); }
+    QString key() const override { return QStringLiteral("BundledIconEngine"); }
+    QIconEngine *clone() const override { return new BundledIconEngine(*this); }
+
+private:
+    // The smallest file at least as large as size, else the largest: Qt's rule, by area.
+    int SideFor(const QSize &size) const
+    {
+        const auto fits = std::find_if(sides_.begin(), sides_.end(), [&](int side) {
+            return Area(QSize(side, side)) >= Area(size);
+        });
+        return fits != sides_.end() ? *fits : sides_.last();
+    }
+
+    QPixmap File(int side)
+    {
+        auto decoded = decoded_.find(side);
+        if (decoded == decoded_.end())
+            decoded = decoded_.insert(side, QPixmap(folder_ + QStringLiteral("/%1.png").arg(side)));
+        return *decoded;
+    }
+
+    QString folder_;
+    QList<int> sides_; // ascending
+    QHash<int, QPixmap> decoded_;
+};
+
+} // namespace
+
+QIcon BundledIcon(const QString &folder)
+{
+    QList<int> sides;
+    // Without a name filter, which Qt would compile into a regular expression.
+    const QString suffix = QStringLiteral(".png");
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        bool isSize = false;
+        const int side = name.endsWith(suffix) ? name.chopped(suffix.size()).toInt(&isSize) : 0;
+        if (isSize && side > 0)
+            sides << side;
+    }
+    std::sort(sides.begin(), sides.end());
+    return QIcon(new BundledIconEngine(folder, sides));
+}

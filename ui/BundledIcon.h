@@ -1,0 +1,10 @@
+#pragma once
+// The icon drawn with the program: square PNGs named by their size ("16.png", "256.png")
+// in one folder of the program's resources. A file is decoded only when a size near it is
+// drawn; Qt's own file icon decodes every file as it is added, before any window exists.
+
+#include <QIcon>
+#include <QString>
+
+// Picks sizes, scales down and draws the disabled and selected modes as Qt's file icon does.
+QIcon BundledIcon(const QString &folder);
