@@ -1,4 +1,4 @@
-#include "FaultPlan.h"
+#include "fuzz/FaultPlan.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 // Two bytes of fuzzer input that pick one call of a load or a save and what goes wrong there.
 
-#include "FaultLayer.h"
+#include "tests/support/FaultLayer.h"
 
 #include <cstdint>
 

@@ -6,19 +6,19 @@
 // edits. The file must come out holding exactly what the edits asked for and every other
 // byte as it was, or, when the save fails, no byte that nobody asked for.
 
-#include "Backup.h"
-#include "FaultPlan.h"
-#include "FuzzSupport.h"
-#include "RosterCheck.h"
-#include "SaveModel.h"
+#include "fuzz/FaultPlan.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/RosterCheck.h"
+#include "savedata/Backup.h"
+#include "tests/model/SaveModel.h"
 
-#include "Messages.h"
-#include "RecordEdit.h"
-#include "Roster.h"
-#include "SaveCommand.h"
-#include "SaveGuard.h"
-#include "SaveImage.h"
-#include "UnfinishedSave.h"
+#include "savedata/Messages.h"
+#include "savedata/RecordEdit.h"
+#include "savedata/Roster.h"
+#include "savedata/SaveCommand.h"
+#include "savedata/SaveGuard.h"
+#include "savedata/SaveImage.h"
+#include "savedata/UnfinishedSave.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -7,7 +7,7 @@
 // much of the folder tree named by "Path" to build and in which letter case. Where the
 // whole tree exists the save folder must be found, exactly there; anywhere else, nothing.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "gamefolder/GameFolder.h"
 #include "gamefolder/LauncherConfigs.h"

@@ -1,9 +1,9 @@
-#include "RosterCheck.h"
+#include "fuzz/RosterCheck.h"
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "Cp932.h"
-#include "Roster.h"
+#include "savedata/Cp932.h"
+#include "savedata/Roster.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // Both rosters checked against the model's picture of the work areas.
 
-#include "SaveImage.h"
-#include "SaveModel.h"
+#include "savedata/SaveImage.h"
+#include "tests/model/SaveModel.h"
 
 #include <span>
 

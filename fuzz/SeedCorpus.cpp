@@ -3,7 +3,7 @@
 // The seeds are committed; run this only to regenerate them. Regression inputs found by the
 // fuzzers live beside them under names of their own and are not touched.
 
-#include "SaveBuilder.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "Backup.h"
+#include "savedata/Backup.h"
 
-#include "SaveGuard.h"
-#include "Sha256.h"
+#include "savedata/SaveGuard.h"
+#include "savedata/Sha256.h"
 
 #include <algorithm>
 #include <array>

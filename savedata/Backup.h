@@ -1,8 +1,8 @@
 #pragma once
 // A copy of the save as it is on disk, made before every write, for the player to fall back on.
 
-#include "SaveFile.h"
-#include "SaveImage.h"
+#include "savedata/SaveFile.h"
+#include "savedata/SaveImage.h"
 
 #include <chrono>
 #include <filesystem>

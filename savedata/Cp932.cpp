@@ -1,4 +1,4 @@
-#include "Cp932.h"
+#include "savedata/Cp932.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "FileLayer.h"
+#include "savedata/FileLayer.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "History.h"
+#include "savedata/History.h"
 
-#include "Backup.h"
-#include "SaveFile.h"
+#include "savedata/Backup.h"
+#include "savedata/SaveFile.h"
 
 #include <algorithm>
 #include <charconv>

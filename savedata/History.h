@@ -2,7 +2,7 @@
 // The earlier versions of one save: the backups made before its writes, found again in the
 // backup folder.
 
-#include "FileLayer.h"
+#include "savedata/FileLayer.h"
 
 #include <chrono>
 #include <cstdint>

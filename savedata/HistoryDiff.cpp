@@ -1,7 +1,7 @@
-#include "HistoryDiff.h"
+#include "savedata/HistoryDiff.h"
 
-#include "Cp932.h"
-#include "Layout.h"
+#include "savedata/Cp932.h"
+#include "savedata/Layout.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "Journal.h"
+#include "savedata/Journal.h"
 
-#include "SaveFile.h"
-#include "Sha256.h"
+#include "savedata/SaveFile.h"
+#include "savedata/Sha256.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -3,8 +3,8 @@
 // which copy holds its state before, and what the save writes. On disk before the first byte
 // of the save changes, removed once the write has been read back.
 
-#include "Backup.h"
-#include "FileLayer.h"
+#include "savedata/Backup.h"
+#include "savedata/FileLayer.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "LoadProblem.h"
+#include "savedata/LoadProblem.h"
 
-#include "Layout.h"
+#include "savedata/Layout.h"
 
 #include <cerrno>
 #include <sys/stat.h>

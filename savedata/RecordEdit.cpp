@@ -1,6 +1,6 @@
-#include "RecordEdit.h"
+#include "savedata/RecordEdit.h"
 
-#include "Cp932.h"
+#include "savedata/Cp932.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 // Which bytes each edit field shows and changes, and the presets behind "推奨値".
 
-#include "SaveImage.h"
+#include "savedata/SaveImage.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "Restore.h"
+#include "savedata/Restore.h"
 
-#include "History.h"
-#include "Layout.h"
-#include "Messages.h"
-#include "SavePipeline.h"
+#include "savedata/History.h"
+#include "savedata/Layout.h"
+#include "savedata/Messages.h"
+#include "savedata/SavePipeline.h"
 
 namespace savedata {
 

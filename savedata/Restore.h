@@ -1,8 +1,8 @@
 #pragma once
 // "この版に戻す": makes a save byte for byte one of its backups again.
 
-#include "Backup.h"
-#include "FileLayer.h"
+#include "savedata/Backup.h"
+#include "savedata/FileLayer.h"
 
 #include <filesystem>
 #include <string>

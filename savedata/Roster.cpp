@@ -1,6 +1,6 @@
-#include "Roster.h"
+#include "savedata/Roster.h"
 
-#include "Cp932.h"
+#include "savedata/Cp932.h"
 
 namespace savedata {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The roster rows of one house: every warlord who serves it, every stronghold it owns.
 
-#include "Layout.h"
-#include "SaveImage.h"
+#include "savedata/Layout.h"
+#include "savedata/SaveImage.h"
 
 #include <array>
 #include <string>

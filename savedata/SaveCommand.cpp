@@ -1,6 +1,6 @@
-#include "SaveCommand.h"
+#include "savedata/SaveCommand.h"
 
-#include "Messages.h"
+#include "savedata/Messages.h"
 
 namespace savedata {
 

@@ -1,10 +1,10 @@
 #pragma once
 // "書込": copy the treasury and fleet fields into the image, then write the regions.
 
-#include "Backup.h"
-#include "RecordEdit.h"
-#include "SaveImage.h"
-#include "SavePipeline.h"
+#include "savedata/Backup.h"
+#include "savedata/RecordEdit.h"
+#include "savedata/SaveImage.h"
+#include "savedata/SavePipeline.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "SaveFile.h"
+#include "savedata/SaveFile.h"
 
-#include "Layout.h"
+#include "savedata/Layout.h"
 
 #include <algorithm>
 #include <cerrno>

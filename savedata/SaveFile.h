@@ -1,7 +1,7 @@
 #pragma once
 // One open save file: whole transfers at fixed offsets, retried when short or interrupted.
 
-#include "FileLayer.h"
+#include "savedata/FileLayer.h"
 
 #include <cstdint>
 #include <optional>

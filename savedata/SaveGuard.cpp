@@ -1,4 +1,4 @@
-#include "SaveGuard.h"
+#include "savedata/SaveGuard.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // Tells whether a save file still holds what the editor last loaded or wrote, so that a save
 // never puts old values over progress the game has written since.
 
-#include "SaveFile.h"
-#include "SaveImage.h"
+#include "savedata/SaveFile.h"
+#include "savedata/SaveImage.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
-#include "SaveImage.h"
+#include "savedata/SaveImage.h"
 
-#include "Backup.h"
-#include "Messages.h"
-#include "SaveFile.h"
-#include "SaveGuard.h"
-#include "SavePipeline.h"
+#include "savedata/Backup.h"
+#include "savedata/Messages.h"
+#include "savedata/SaveFile.h"
+#include "savedata/SaveGuard.h"
+#include "savedata/SavePipeline.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 // The in-memory copy of one save file's four regions, and their transfer to and from it.
 
-#include "FileLayer.h"
-#include "Layout.h"
+#include "savedata/FileLayer.h"
+#include "savedata/Layout.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "SavePipeline.h"
+#include "savedata/SavePipeline.h"
 
-#include "Messages.h"
-#include "SaveGuard.h"
+#include "savedata/Messages.h"
+#include "savedata/SaveGuard.h"
 
 #include <algorithm>
 #include <cerrno>

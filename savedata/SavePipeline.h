@@ -5,10 +5,10 @@
 // Whatever stops or fails on the way leaves the file as it was, or the journal saying what
 // the write left and which backup holds the state before it.
 
-#include "Backup.h"
-#include "Journal.h"
-#include "SaveFile.h"
-#include "SaveImage.h"
+#include "savedata/Backup.h"
+#include "savedata/Journal.h"
+#include "savedata/SaveFile.h"
+#include "savedata/SaveImage.h"
 
 #include <filesystem>
 #include <optional>

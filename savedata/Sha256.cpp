@@ -1,4 +1,4 @@
-#include "Sha256.h"
+#include "savedata/Sha256.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "UnfinishedSave.h"
+#include "savedata/UnfinishedSave.h"
 
-#include "Messages.h"
+#include "savedata/Messages.h"
 
 #include <algorithm>
 

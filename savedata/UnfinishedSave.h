@@ -2,9 +2,9 @@
 // A save that stopped part-way (the editor killed, the disk failing): its journal record, and
 // what the player can do about it at the next start or load.
 
-#include "Backup.h"
-#include "Journal.h"
-#include "SavePipeline.h"
+#include "savedata/Backup.h"
+#include "savedata/Journal.h"
+#include "savedata/SavePipeline.h"
 
 #include <optional>
 #include <string>

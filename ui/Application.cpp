@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "ui/Application.h"
 
-#include "BundledIcon.h"
-#include "Window.h"
+#include "ui/BundledIcon.h"
+#include "ui/Window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "BundledIcon.h"
+#include "ui/BundledIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>

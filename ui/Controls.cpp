@@ -1,9 +1,9 @@
-#include "Controls.h"
+#include "ui/Controls.h"
 
-#include "TCSpinEdit.h"
-#include "Window.h"
+#include "ui/TCSpinEdit.h"
+#include "ui/Window.h"
 
-#include <RecordEdit.h>
+#include "savedata/RecordEdit.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // The controls on the windows: the rosters, the name labels, and what the fields tell a
 // screen reader and the mouse pointer.
 
-#include <Roster.h>
+#include "savedata/Roster.h"
 
 #include <optional>
 #include <span>

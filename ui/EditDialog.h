@@ -1,11 +1,11 @@
 #pragma once
 // What Form2 and Form3 share: one record of the image, shown in spin fields and written on OK.
 
-#include "Controls.h"
-#include "TCSpinEdit.h"
-#include "Window.h"
+#include "ui/Controls.h"
+#include "ui/TCSpinEdit.h"
+#include "ui/Window.h"
 
-#include <SaveImage.h>
+#include "savedata/SaveImage.h"
 
 #include <QDialog>
 #include <QLabel>

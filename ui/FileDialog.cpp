@@ -1,6 +1,6 @@
-#include "FileDialog.h"
+#include "ui/FileDialog.h"
 
-#include "SaveFolder.h"
+#include "ui/SaveFolder.h"
 
 #include <QDateTime>
 #include <QDir>

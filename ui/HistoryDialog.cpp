@@ -1,12 +1,12 @@
-#include "HistoryDialog.h"
+#include "ui/HistoryDialog.h"
 
-#include "MessageBox.h"
-#include "UnfinishedSaves.h"
-#include "Window.h"
+#include "ui/MessageBox.h"
+#include "ui/UnfinishedSaves.h"
+#include "ui/Window.h"
 
-#include <HistoryDiff.h>
-#include <Messages.h>
-#include <Restore.h>
+#include "savedata/HistoryDiff.h"
+#include "savedata/Messages.h"
+#include "savedata/Restore.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

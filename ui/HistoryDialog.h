@@ -4,9 +4,9 @@
 
 #include "ui_HistoryDialog.h"
 
-#include <Backup.h>
-#include <FileLayer.h>
-#include <History.h>
+#include "savedata/Backup.h"
+#include "savedata/FileLayer.h"
+#include "savedata/History.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "HistoryMenu.h"
+#include "ui/HistoryMenu.h"
 
-#include "HistoryDialog.h"
-#include "MessageBox.h"
-#include "UnfinishedSaves.h"
-#include "Window.h"
+#include "ui/HistoryDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/UnfinishedSaves.h"
+#include "ui/Window.h"
 
-#include <History.h>
-#include <Messages.h>
+#include "savedata/History.h"
+#include "savedata/Messages.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
-#include "Window.h"
+#include "ui/Window.h"
 
-#include <Messages.h>
+#include "savedata/Messages.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

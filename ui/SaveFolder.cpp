@@ -1,4 +1,4 @@
-#include "SaveFolder.h"
+#include "ui/SaveFolder.h"
 
 #include <QFileInfo>
 

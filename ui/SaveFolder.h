@@ -2,7 +2,7 @@
 // Where OpenDialog1 starts: the game's save folder, looked up off the GUI thread from the
 // start, and once a file was loaded the folder it came from.
 
-#include <gamefolder/GameFolder.h>
+#include "gamefolder/GameFolder.h"
 
 #include <QString>
 #include <QStringList>

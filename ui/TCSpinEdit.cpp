@@ -1,4 +1,4 @@
-#include "TCSpinEdit.h"
+#include "ui/TCSpinEdit.h"
 
 #include <QLocale>
 #include <QWheelEvent>

@@ -1,8 +1,8 @@
-#include "UnfinishedSaves.h"
+#include "ui/UnfinishedSaves.h"
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
-#include <Messages.h>
+#include "savedata/Messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // What the windows say around a save: the informative lines under its messages, and the
 // question about a save that stopped part-way.
 
-#include <Backup.h>
-#include <SaveCommand.h>
-#include <UnfinishedSave.h>
+#include "savedata/Backup.h"
+#include "savedata/SaveCommand.h"
+#include "savedata/UnfinishedSave.h"
 
 #include <QString>
 

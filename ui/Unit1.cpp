@@ -1,21 +1,21 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Application.h"
-#include "Controls.h"
-#include "FileDialog.h"
-#include "HistoryMenu.h"
-#include "MessageBox.h"
-#include "SaveFolder.h"
-#include "UnfinishedSaves.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Window.h"
+#include "ui/Application.h"
+#include "ui/Controls.h"
+#include "ui/FileDialog.h"
+#include "ui/HistoryMenu.h"
+#include "ui/MessageBox.h"
+#include "ui/SaveFolder.h"
+#include "ui/UnfinishedSaves.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Window.h"
 
-#include <Backup.h>
-#include <LoadProblem.h>
-#include <Messages.h>
-#include <Roster.h>
-#include <SaveCommand.h>
+#include "savedata/Backup.h"
+#include "savedata/LoadProblem.h"
+#include "savedata/Messages.h"
+#include "savedata/Roster.h"
+#include "savedata/SaveCommand.h"
 
 #include <QApplication>
 #include <QCloseEvent>

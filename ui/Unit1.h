@@ -3,11 +3,11 @@
 
 #include "ui_Unit1.h"
 
-#include "SaveFolder.h"
+#include "ui/SaveFolder.h"
 
-#include <Layout.h>
-#include <RecordEdit.h>
-#include <SaveImage.h>
+#include "savedata/Layout.h"
+#include "savedata/RecordEdit.h"
+#include "savedata/SaveImage.h"
 
 #include <QWidget>
 

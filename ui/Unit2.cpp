@@ -1,6 +1,6 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include <RecordEdit.h>
+#include "savedata/RecordEdit.h"
 
 namespace {
 constexpr RecordKind<4> Busyo = {savedata::BusyoName, savedata::ReadBusyoFields,

@@ -1,7 +1,7 @@
 #pragma once
 // Form2: edits one warlord.
 
-#include "EditDialog.h"
+#include "ui/EditDialog.h"
 #include "ui_Unit2.h"
 
 class TForm2 : public EditDialog<Ui::TForm2, 4>

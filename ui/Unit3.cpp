@@ -1,6 +1,6 @@
-#include "Unit3.h"
+#include "ui/Unit3.h"
 
-#include <RecordEdit.h>
+#include "savedata/RecordEdit.h"
 
 namespace {
 constexpr RecordKind<7> Kyoten = {savedata::KyotenName, savedata::ReadKyotenFields,

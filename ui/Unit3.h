@@ -1,7 +1,7 @@
 #pragma once
 // Form3: edits one stronghold.
 
-#include "EditDialog.h"
+#include "ui/EditDialog.h"
 #include "ui_Unit3.h"
 
 class TForm3 : public EditDialog<Ui::TForm3, 7>

@@ -1,6 +1,6 @@
-#include "Window.h"
+#include "ui/Window.h"
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QDialog>
 #include <QGuiApplication>

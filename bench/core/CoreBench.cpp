@@ -1,12 +1,12 @@
 // The core's work per user action, on an invented save of the real size: a load from the
 // page cache, the roster builds, the two record applies and a save.
 
-#include "Backup.h"
-#include "RealisticSave.h"
-#include "RecordEdit.h"
-#include "Roster.h"
-#include "SaveImage.h"
-#include "TempFolder.h"
+#include "savedata/Backup.h"
+#include "savedata/RecordEdit.h"
+#include "savedata/Roster.h"
+#include "savedata/SaveImage.h"
+#include "tests/support/RealisticSave.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "RegistryText.h"
+#include "bench/data/RegistryText.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The invented save now comes from the test-support library; these names stay for the bench.
 
-#include "RealisticSave.h"
+#include "tests/support/RealisticSave.h"
 
 namespace bench {
 

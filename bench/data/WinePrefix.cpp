@@ -1,7 +1,7 @@
-#include "WinePrefix.h"
+#include "bench/data/WinePrefix.h"
 
-#include "RegistryText.h"
-#include "SyntheticSave.h"
+#include "bench/data/RegistryText.h"
+#include "bench/data/SyntheticSave.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,13 +1,13 @@
 // The two actions a player waits on in the main window, timed with QBENCHMARK on the real
 // windows: a change of house rebuilding both rosters, and "読込" filling rosters and fields.
 
-#include "QtSupport.h"
-#include "RealisticSave.h"
-#include "TempFolder.h"
+#include "tests/support/QtSupport.h"
+#include "tests/support/RealisticSave.h"
+#include "tests/support/TempFolder.h"
 
-#include <FileDialog.h>
-#include <MessageBox.h>
-#include <Unit1.h>
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/Unit1.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "CallgrindCount.h"
+#include "bench/startup/CallgrindCount.h"
 
 #include <cstdio>
 #include <fstream>

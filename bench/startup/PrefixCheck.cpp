@@ -3,7 +3,7 @@
 // that the registry reader decodes the generator's escapes as written. Then times the lookup
 // in a home with 30 such prefixes spread over the Wine managers' folders.
 
-#include "WinePrefix.h"
+#include "bench/data/WinePrefix.h"
 
 #include "gamefolder/BoundedFile.h"
 #include "gamefolder/GameFolder.h"

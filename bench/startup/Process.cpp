@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "bench/startup/Process.h"
 
 #include <cerrno>
 #include <csignal>

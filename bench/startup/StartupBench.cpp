@@ -3,10 +3,10 @@
 // registry in the prefix. The two programs run alternately; medians go to standard output
 // as table rows, every run to standard error.
 
-#include "CallgrindCount.h"
-#include "Process.h"
-#include "VirtualDisplay.h"
-#include "WinePrefix.h"
+#include "bench/data/WinePrefix.h"
+#include "bench/startup/CallgrindCount.h"
+#include "bench/startup/Process.h"
+#include "bench/startup/VirtualDisplay.h"
 
 #include <algorithm>
 #include <cstdio>

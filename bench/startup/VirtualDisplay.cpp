@@ -1,6 +1,6 @@
-#include "VirtualDisplay.h"
+#include "bench/startup/VirtualDisplay.h"
 
-#include "Process.h"
+#include "bench/startup/Process.h"
 
 #include <stdexcept>
 #include <unistd.h>

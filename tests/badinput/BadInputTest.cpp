@@ -2,21 +2,21 @@
 // for a registry file, in a file dialog that simply has no start folder), never in a hang,
 // and no byte of any file changes unless the player saved it.
 
-#include "Hazards.h"
+#include "tests/badinput/Hazards.h"
 
-#include <FaultLayer.h>
-#include <RecordEdit.h>
-#include <SaveCommand.h>
-#include <UnfinishedSaves.h>
+#include "savedata/RecordEdit.h"
+#include "savedata/SaveCommand.h"
+#include "tests/support/FaultLayer.h"
+#include "ui/UnfinishedSaves.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "../ui/UiDriver.h"
-#include "TestSave.h"
+#include "tests/support/TestSave.h"
+#include "tests/ui/UiDriver.h"
 
-#include <FileDialog.h>
+#include "ui/FileDialog.h"
 
 #include <QDir>
 #include <QElapsedTimer>

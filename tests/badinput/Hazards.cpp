@@ -1,4 +1,4 @@
-#include "Hazards.h"
+#include "tests/badinput/Hazards.h"
 
 #include <QDir>
 #include <QDirIterator>

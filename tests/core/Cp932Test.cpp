@@ -1,6 +1,6 @@
 // Names are Windows code page 932, in fields that end at a NUL or fill their width.
 
-#include "Cp932.h"
+#include "savedata/Cp932.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // that rewrites the file: afterwards the file is the new one or the old one, byte for byte, or
 // the journal puts the old one back; every backup is whole.
 
-#include "FaultLayer.h"
-#include "MessageTexts.h"
-#include "SaveScene.h"
-#include "UnfinishedSave.h"
+#include "savedata/UnfinishedSave.h"
+#include "tests/core/SaveScene.h"
+#include "tests/support/FaultLayer.h"
+#include "tests/support/MessageTexts.h"
 
 #include <gtest/gtest.h>
 

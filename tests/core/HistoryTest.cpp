@@ -1,16 +1,16 @@
 // A save's history: which backups belong to it, how each differs from the file now, and
 // putting one back.
 
-#include "History.h"
-#include "Backup.h"
-#include "FaultLayer.h"
-#include "HistoryDiff.h"
-#include "MessageTexts.h"
-#include "Messages.h"
-#include "Restore.h"
-#include "SaveBuilder.h"
-#include "SaveFile.h"
-#include "UnfinishedSave.h"
+#include "savedata/History.h"
+#include "savedata/Backup.h"
+#include "savedata/HistoryDiff.h"
+#include "savedata/Messages.h"
+#include "savedata/Restore.h"
+#include "savedata/SaveFile.h"
+#include "savedata/UnfinishedSave.h"
+#include "tests/support/FaultLayer.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The reason shown under a refused load: what the file system says of the path, and the
 // sentence made of it.
-#include <Layout.h>
-#include <LoadProblem.h>
+#include "savedata/LoadProblem.h"
+#include "savedata/Layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Every way a save can fail on its way to the disk: what it reports, what the file and the
 // backups hold afterwards, and what the journal offers to put back.
 
-#include "FaultLayer.h"
-#include "Journal.h"
-#include "MessageTexts.h"
-#include "SaveGuard.h"
-#include "SaveScene.h"
-#include "UnfinishedSave.h"
+#include "savedata/Journal.h"
+#include "savedata/SaveGuard.h"
+#include "savedata/UnfinishedSave.h"
+#include "tests/core/SaveScene.h"
+#include "tests/support/FaultLayer.h"
+#include "tests/support/MessageTexts.h"
 
 #include <gtest/gtest.h>
 

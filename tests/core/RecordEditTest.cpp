@@ -1,7 +1,7 @@
 // Which bytes each edit field shows and writes, checked against the whole image.
 
-#include "RecordEdit.h"
-#include "SaveBuilder.h"
+#include "savedata/RecordEdit.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <gtest/gtest.h>
 

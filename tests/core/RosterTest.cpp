@@ -1,7 +1,7 @@
 // The roster rows of a house, built from an image in memory.
 
-#include "Roster.h"
-#include "SaveBuilder.h"
+#include "savedata/Roster.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // What protects a player's progress around a save: the check for a file changed since the
 // load, the copies made before each write, and the read-back of what was written.
 
-#include "Backup.h"
-#include "FaultLayer.h"
-#include "MessageTexts.h"
-#include "SaveBuilder.h"
-#include "SaveCommand.h"
-#include "SaveGuard.h"
-#include "Sha256.h"
+#include "savedata/Backup.h"
+#include "savedata/SaveCommand.h"
+#include "savedata/SaveGuard.h"
+#include "savedata/Sha256.h"
+#include "tests/support/FaultLayer.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // "書込" as a whole: when it touches the file, and what it reports.
 
-#include "SaveCommand.h"
-#include "FaultLayer.h"
-#include "MessageTexts.h"
-#include "SaveBuilder.h"
+#include "savedata/SaveCommand.h"
+#include "tests/support/FaultLayer.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <gtest/gtest.h>
 

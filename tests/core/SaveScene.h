@@ -2,10 +2,10 @@
 // A loaded save, an edit waiting to be written, and the state folder beside it: the scene of
 // the pipeline and crash tests.
 
-#include "Backup.h"
-#include "FaultLayer.h"
-#include "SaveBuilder.h"
-#include "SaveCommand.h"
+#include "savedata/Backup.h"
+#include "savedata/SaveCommand.h"
+#include "tests/support/FaultLayer.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Load and save against real files: what reaches the disk, and what a refusal leaves alone.
 
-#include "FaultLayer.h"
-#include "MessageTexts.h"
-#include "SaveBuilder.h"
-#include "SaveGuard.h"
-#include "SaveImage.h"
+#include "savedata/SaveGuard.h"
+#include "savedata/SaveImage.h"
+#include "tests/support/FaultLayer.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "gamefolder/GameFolder.h"
 #include "gamefolder/BoundedFile.h"
 
-#include "CaseName.h"
-#include "TempFolder.h"
+#include "tests/gamefolder/CaseName.h"
+#include "tests/support/TempFolder.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "gamefolder/LauncherConfigs.h"
 
-#include "CaseName.h"
+#include "tests/gamefolder/CaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Quits while the lookup is stuck, as on a hung disk: the process must end at once and cleanly.
 
-#include <SaveFolder.h>
+#include "ui/SaveFolder.h"
 
 #include <QCoreApplication>
 

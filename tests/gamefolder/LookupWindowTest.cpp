@@ -1,11 +1,11 @@
 // The lookup as the window uses it: the dialog's start folder and side panel in fake homes,
 // the wait for a slow lookup, and Qt's shared settings file left without our folders.
 
-#include "TestSave.h"
-#include "UiDriver.h"
+#include "tests/support/TestSave.h"
+#include "tests/ui/UiDriver.h"
 
-#include <FileDialog.h>
-#include <SaveFolder.h>
+#include "ui/FileDialog.h"
+#include "ui/SaveFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

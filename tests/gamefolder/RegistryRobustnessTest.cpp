@@ -3,7 +3,7 @@
 
 #include "gamefolder/WineRegistry.h"
 
-#include "StringValue.h"
+#include "tests/gamefolder/StringValue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "gamefolder/WindowsPath.h"
 
-#include "CaseName.h"
-#include "TempFolder.h"
+#include "tests/gamefolder/CaseName.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

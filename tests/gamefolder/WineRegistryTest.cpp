@@ -2,9 +2,9 @@
 
 #include "gamefolder/WineRegistry.h"
 
-#include "StringValue.h"
+#include "tests/gamefolder/StringValue.h"
 
-#include "CaseName.h"
+#include "tests/gamefolder/CaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SaveModel.h"
+#include "tests/model/SaveModel.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,9 +3,9 @@
 // file format's byte numbers written out (SaveLayout.h, not the core's constants), so that a
 // wrong offset in the core shows.
 
-#include "RecordEdit.h"
-#include "SaveImage.h"
-#include "SaveLayout.h"
+#include "savedata/RecordEdit.h"
+#include "savedata/SaveImage.h"
+#include "tests/support/SaveLayout.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "RandomSteps.h"
+#include "tests/property/RandomSteps.h"
 
 #include <array>
 #include <climits>

@@ -1,7 +1,7 @@
 #pragma once
 // Random edit sequences for the property test.
 
-#include "SaveModel.h"
+#include "tests/model/SaveModel.h"
 
 #include <random>
 #include <vector>

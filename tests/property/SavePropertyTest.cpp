@@ -4,12 +4,12 @@
 //   ZOMAR_PROPERTY_SEED=<seed> ZOMAR_PROPERTY_CASES=1 property_tests
 // replays just that case.
 
-#include "RandomSteps.h"
-#include "SaveBuilder.h"
-#include "SaveModel.h"
+#include "tests/model/SaveModel.h"
+#include "tests/property/RandomSteps.h"
+#include "tests/support/SaveBuilder.h"
 
-#include "Backup.h"
-#include "SaveCommand.h"
+#include "savedata/Backup.h"
+#include "savedata/SaveCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FaultLayer.h"
+#include "tests/support/FaultLayer.h"
 
 #include <fcntl.h>
 #include <unistd.h>

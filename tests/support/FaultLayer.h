@@ -2,7 +2,7 @@
 // The real file layer, with a way to make any call fail, come up short, be interrupted or stop
 // the process right there, as a kill would. Shared by the tests and the fuzzers.
 
-#include "FileLayer.h"
+#include "savedata/FileLayer.h"
 
 #include <array>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 // The test side's plain texts, paths and temporary folders in Qt's terms.
 
-#include "MessageTexts.h"
-#include "TempFolder.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/TempFolder.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "RealisticSave.h"
+#include "tests/support/RealisticSave.h"
 
-#include "SaveLayout.h"
+#include "tests/support/SaveLayout.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // An invented save file with the shape of a real one: every house holds some warlords and
 // strongholds, 織田家 the most, names are CP932 kanji of every length a field allows.
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 // Synthetic save files for tests: random filler everywhere, invented names, and helpers to
 // place records at the byte offsets the game uses (SaveLayout.h, never the core's constants).
 
-#include "SaveImage.h"
-#include "SaveLayout.h"
-#include "TempFolder.h"
+#include "savedata/SaveImage.h"
+#include "tests/support/SaveLayout.h"
+#include "tests/support/TempFolder.h"
 
 #include <array>
 #include <cstdint>

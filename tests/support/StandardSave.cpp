@@ -1,4 +1,4 @@
-#include "StandardSave.h"
+#include "tests/support/StandardSave.h"
 
 namespace testing_support {
 

@@ -2,7 +2,7 @@
 // The save most window tests load, with a record for each case a roster or dialog must get
 // right; StandardSave.cpp says which record stands for what.
 
-#include "SaveBuilder.h"
+#include "tests/support/SaveBuilder.h"
 
 namespace testing_support {
 

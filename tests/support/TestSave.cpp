@@ -1,6 +1,6 @@
-#include "TestSave.h"
+#include "tests/support/TestSave.h"
 
-#include "StandardSave.h"
+#include "tests/support/StandardSave.h"
 
 #include <QFile>
 

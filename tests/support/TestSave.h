@@ -2,8 +2,8 @@
 // Save files for the window tests, in Qt's terms: names as QString, bytes as QByteArray. The
 // bytes are placed by SaveBuilder, at the offsets of SaveLayout.h.
 
-#include "QtSupport.h"
-#include "SaveBuilder.h"
+#include "tests/support/QtSupport.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <QByteArray>
 #include <QList>

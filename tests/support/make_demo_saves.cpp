@@ -2,7 +2,7 @@
 // data, for trying the editor out:  make_demo_saves PREFIX
 // The registry names C:\Games\ZOMAR; the saves are PREFIX/drive_c/Games/ZOMAR/Data_S/save.00[1-3].
 
-#include "SaveBuilder.h"
+#include "tests/support/SaveBuilder.h"
 
 #include <array>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The command line, read before any window: what runs, what prints, what is refused.
 
-#include <Application.h>
+#include "ui/Application.h"
 
 #include <QTest>
 

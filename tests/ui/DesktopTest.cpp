@@ -2,11 +2,11 @@
 // current row, the current row after OK, the wheel, tooltips, Ctrl+Q, the accessible names
 // and descriptions, and why a refused load was refused.
 
-#include "TestSave.h"
-#include "UiDriver.h"
+#include "tests/support/TestSave.h"
+#include "tests/ui/UiDriver.h"
 
-#include <Application.h>
-#include <BundledIcon.h>
+#include "ui/Application.h"
+#include "ui/BundledIcon.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

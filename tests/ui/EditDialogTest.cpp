@@ -1,8 +1,8 @@
 // Form2 and Form3 opened from the rosters: what they show, what presets, OK, cancel, the close
 // box and the keys do, checked against the bytes of the saved file.
 
-#include "TestSave.h"
-#include "UiDriver.h"
+#include "tests/support/TestSave.h"
+#include "tests/ui/UiDriver.h"
 
 #include <QApplication>
 #include <QKeyEvent>

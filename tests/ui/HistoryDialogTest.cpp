@@ -1,14 +1,14 @@
 // 履歴 as a player uses it: opened by Ctrl+H or the right-click menu, the versions a save
 // left behind, and one of them put back, checked in the file on disk and in the rosters.
 
-#include "TestSave.h"
-#include "UiDriver.h"
+#include "tests/support/TestSave.h"
+#include "tests/ui/UiDriver.h"
 
-#include "FaultLayer.h"
+#include "tests/support/FaultLayer.h"
 
-#include <FileDialog.h>
-#include <History.h>
-#include <HistoryDialog.h>
+#include "savedata/History.h"
+#include "ui/FileDialog.h"
+#include "ui/HistoryDialog.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "MainWindowCase.h"
+#include "tests/ui/MainWindowCase.h"
 
 void MainWindowCase::initTestCase()
 {

@@ -2,8 +2,8 @@
 // What the main window's test files share: a fresh folder and message recorder for each test
 // function, with the machine's Wine prefix and state folder kept out, and the saves they load.
 
-#include "TestSave.h"
-#include "UiDriver.h"
+#include "tests/support/TestSave.h"
+#include "tests/ui/UiDriver.h"
 
 #include <QComboBox>
 #include <QObject>

@@ -1,8 +1,8 @@
 // Form1 taking a save dropped on it, and the keys that load and save (Ctrl+O, Ctrl+S).
 
-#include "MainWindowCase.h"
+#include "tests/ui/MainWindowCase.h"
 
-#include <FileDialog.h>
+#include "ui/FileDialog.h"
 
 #include <QDropEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // Form1 loading a save: the rosters and fields it shows, a cancelled or failed load, and the
 // rosters of every house. Bytes are checked in the files the tests write.
 
-#include "MainWindowCase.h"
+#include "tests/ui/MainWindowCase.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // Form1 saving: the treasury and fleet fields, the bytes written and kept, a failed save, a
 // file changed since load, and the backup. Bytes are checked in the files the tests write.
 
-#include "MainWindowCase.h"
+#include "tests/ui/MainWindowCase.h"
 
 #include <QDir>
 #include <QFile>

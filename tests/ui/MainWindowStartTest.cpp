@@ -2,10 +2,10 @@
 // columns, tab order and labels, a failed start, the Wine prefix's folder, quitting, and a
 // handler that fails.
 
-#include "MainWindowCase.h"
+#include "tests/ui/MainWindowCase.h"
 
-#include <FileDialog.h>
-#include <Window.h>
+#include "ui/FileDialog.h"
+#include "ui/Window.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,8 +17,8 @@
 // It fails when the windows' font does not come out as IPAGothic (the pictures would show
 // another font's metrics, or boxes), when the save does not load, or when a roster is empty.
 
-#include "TestSave.h"
-#include "UiDriver.h"
+#include "tests/support/TestSave.h"
+#include "tests/ui/UiDriver.h"
 
 #include <QApplication>
 #include <QDir>

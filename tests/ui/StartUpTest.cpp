@@ -2,14 +2,14 @@
 // desktop's language, the windows built in their font from the start, the desktop entry's
 // name. The slots run in order: the first one before anything has been set up.
 
-#include "QtSupport.h"
-#include "UiDriver.h"
+#include "tests/support/QtSupport.h"
+#include "tests/ui/UiDriver.h"
 
-#include <Application.h>
-#include <FileDialog.h>
-#include <MessageBox.h>
-#include <SaveFolder.h>
-#include <Window.h>
+#include "ui/Application.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/SaveFolder.h"
+#include "ui/Window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,9 +1,9 @@
 // The spin field's rules: range 0..max, typed values brought to the nearest bound when the
 // field loses the focus, non-numbers read as 0, and the value taken is the one shown.
 
-#include "UiDriver.h"
+#include "tests/ui/UiDriver.h"
 
-#include <TCSpinEdit.h>
+#include "ui/TCSpinEdit.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "UiDriver.h"
+#include "tests/ui/UiDriver.h"
 
-#include "QtSupport.h"
+#include "tests/support/QtSupport.h"
 
-#include <FileDialog.h>
+#include "ui/FileDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

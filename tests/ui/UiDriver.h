@@ -1,9 +1,9 @@
 #pragma once
 // Drives the real windows from a test: message boxes and modal dialogs never block.
 
-#include <MessageBox.h>
-#include <TCSpinEdit.h>
-#include <Unit1.h>
+#include "ui/MessageBox.h"
+#include "ui/TCSpinEdit.h"
+#include "ui/Unit1.h"
 
 #include <QDialog>
 #include <QList>
