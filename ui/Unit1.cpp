@@ -333,7 +333,7 @@ int RunEditor(const QString &startFile, const savedata::WorkAllocator &allocate)
             form1->LoadAtStart(startFile);
         QApplication::exec();
     } catch (const std::exception &error) {
-        ShowMessage(MessageIcon::Error, QString::fromUtf8(error.what()));
+        ShowMessage(MessageIcon::Error, Utf8(error.what()));
     }
     return 0;
 }
