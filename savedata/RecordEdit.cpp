@@ -33,26 +33,55 @@ std::uint8_t FieldByte(int value)
     return LowByte(ClampToField(value, ByteFieldMax));
 }
 
-// Field n of the stronghold dialog and the bytes its OK writes, in write order.
-struct KyotenFieldBytes
+// Field n of a dialog and the bytes its OK writes, in write order.
+struct FieldBytes
 {
     std::size_t shown;
     std::size_t first;
     std::size_t second; // same as first where there is no second copy
 };
 
-constexpr std::array<KyotenFieldBytes, 7> KyotenFieldMap = {{
+constexpr FieldBytes OneCopy(std::size_t offset)
+{
+    return {offset, offset, offset};
+}
+
+constexpr std::array<FieldBytes, 4> BusyoFieldMap = {
+    OneCopy(BusyoRec::Combat),
+    OneCopy(BusyoRec::Troops),
+    OneCopy(BusyoRec::Guns),
+    OneCopy(BusyoRec::Cannons),
+};
+
+constexpr std::array<FieldBytes, 7> KyotenFieldMap = {{
     {KyotenRec::Strength2, KyotenRec::Strength, KyotenRec::Strength2},
     {KyotenRec::Garrison2, KyotenRec::Garrison, KyotenRec::Garrison2},
-    {KyotenRec::Guns, KyotenRec::Guns, KyotenRec::Guns},
+    OneCopy(KyotenRec::Guns),
     {KyotenRec::Food2, KyotenRec::Food, KyotenRec::Food2},
-    {KyotenRec::Koku, KyotenRec::Koku, KyotenRec::Koku},
-    {KyotenRec::Income, KyotenRec::Income, KyotenRec::Income},
-    {KyotenRec::Population, KyotenRec::Population, KyotenRec::Population},
+    OneCopy(KyotenRec::Koku),
+    OneCopy(KyotenRec::Income),
+    OneCopy(KyotenRec::Population),
 }};
 
-constexpr std::array<std::size_t, 4> BusyoFieldMap = {BusyoRec::Combat, BusyoRec::Troops,
-                                                      BusyoRec::Guns, BusyoRec::Cannons};
+template <std::size_t N>
+std::array<int, N> ReadFields(std::span<const std::uint8_t> rec,
+                              const std::array<FieldBytes, N> &map)
+{
+    std::array<int, N> fields{};
+    for (std::size_t n = 0; n < N; ++n)
+        fields[n] = rec[map[n].shown];
+    return fields;
+}
+
+template <std::size_t N>
+void ApplyFields(std::span<std::uint8_t> rec, const std::array<FieldBytes, N> &map,
+                 const std::array<int, N> &fields)
+{
+    for (std::size_t n = 0; n < N; ++n) {
+        rec[map[n].first] = FieldByte(fields[n]);
+        rec[map[n].second] = FieldByte(fields[n]);
+    }
+}
 
 } // namespace
 
@@ -61,43 +90,29 @@ std::string BusyoName(const SaveImage &image, std::size_t index)
     return DecodeName(BusyoRecord(image, index).subspan(BusyoRec::Name, BusyoRec::NameSize));
 }
 
-BusyoFields ReadBusyoFields(const SaveImage &image, std::size_t index)
-{
-    const auto rec = BusyoRecord(image, index);
-    BusyoFields fields{};
-    for (std::size_t n = 0; n < fields.size(); ++n)
-        fields[n] = rec[BusyoFieldMap[n]];
-    return fields;
-}
-
-void ApplyBusyoFields(SaveImage &image, std::size_t index, const BusyoFields &fields)
-{
-    const auto rec = BusyoRecord(image, index);
-    for (std::size_t n = 0; n < fields.size(); ++n)
-        rec[BusyoFieldMap[n]] = FieldByte(fields[n]);
-}
-
 std::string KyotenName(const SaveImage &image, std::size_t index)
 {
     return DecodeName(KyotenRecord(image, index).subspan(KyotenRec::Name, KyotenRec::NameSize));
 }
 
+BusyoFields ReadBusyoFields(const SaveImage &image, std::size_t index)
+{
+    return ReadFields(BusyoRecord(image, index), BusyoFieldMap);
+}
+
 KyotenFields ReadKyotenFields(const SaveImage &image, std::size_t index)
 {
-    const auto rec = KyotenRecord(image, index);
-    KyotenFields fields{};
-    for (std::size_t n = 0; n < fields.size(); ++n)
-        fields[n] = rec[KyotenFieldMap[n].shown];
-    return fields;
+    return ReadFields(KyotenRecord(image, index), KyotenFieldMap);
+}
+
+void ApplyBusyoFields(SaveImage &image, std::size_t index, const BusyoFields &fields)
+{
+    ApplyFields(BusyoRecord(image, index), BusyoFieldMap, fields);
 }
 
 void ApplyKyotenFields(SaveImage &image, std::size_t index, const KyotenFields &fields)
 {
-    const auto rec = KyotenRecord(image, index);
-    for (std::size_t n = 0; n < fields.size(); ++n) {
-        rec[KyotenFieldMap[n].first] = FieldByte(fields[n]);
-        rec[KyotenFieldMap[n].second] = FieldByte(fields[n]);
-    }
+    ApplyFields(KyotenRecord(image, index), KyotenFieldMap, fields);
 }
 
 TreasuryFleetFields ReadTreasuryFleetFields(const SaveImage &image)

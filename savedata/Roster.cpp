@@ -6,56 +6,78 @@ namespace savedata {
 
 namespace {
 
-std::string Scaled(std::uint8_t value, int unit)
+// A value column of a roster: the record byte and the unit it counts in.
+struct ValueColumn
 {
-    return std::to_string(static_cast<int>(value) * unit);
-}
+    std::size_t offset;
+    int unit;
+};
 
-RosterRow BusyoRow(std::size_t index, std::span<const std::uint8_t, BusyoRec::Size> rec)
+// What a roster lists of each record: the name at the record's start, then the values.
+static_assert(BusyoRec::Name == 0 && KyotenRec::Name == 0);
+template <std::size_t Columns>
+struct RosterShape
 {
-    using namespace BusyoRec;
-    return {
-        std::to_string(index),  DecodeName(rec.subspan(Name, NameSize)),
-        Scaled(rec[Combat], 1), Scaled(rec[Troops], 100),
-        Scaled(rec[Guns], 100), Scaled(rec[Cannons], 10),
-    };
-}
+    std::size_t count;
+    std::size_t factionByte;
+    std::size_t nameSize;
+    std::array<ValueColumn, Columns> values;
+};
 
-RosterRow KyotenRow(std::size_t index, std::span<const std::uint8_t, KyotenRec::Size> rec)
+constexpr RosterShape<4> BusyoShape = {BusyoRec::Count,
+                                       BusyoRec::Faction,
+                                       BusyoRec::NameSize,
+                                       {{
+                                           {BusyoRec::Combat, 1},
+                                           {BusyoRec::Troops, 100},
+                                           {BusyoRec::Guns, 100},
+                                           {BusyoRec::Cannons, 10},
+                                       }}};
+
+// Slots 62..83 of Block B are not strongholds and are never listed.
+constexpr RosterShape<7> KyotenShape = {KyotenRec::Count,
+                                        KyotenRec::Faction,
+                                        KyotenRec::NameSize,
+                                        {{
+                                            {KyotenRec::Strength, 1},
+                                            {KyotenRec::Garrison, 100},
+                                            {KyotenRec::Guns, 100},
+                                            {KyotenRec::Food, 1},
+                                            {KyotenRec::Koku, 1},
+                                            {KyotenRec::Income, 1000},
+                                            {KyotenRec::Population, 1000},
+                                        }}};
+
+// Every record of `code`, in record order: the index, the name, each value in its unit.
+template <std::size_t Columns, typename RecordAt>
+std::vector<RosterRow> RowsOfHouse(FactionCode code, const RosterShape<Columns> &shape,
+                                   RecordAt recordAt)
 {
-    using namespace KyotenRec;
-    return {
-        std::to_string(index),         DecodeName(rec.subspan(Name, NameSize)),
-        Scaled(rec[Strength], 1),      Scaled(rec[Garrison], 100),
-        Scaled(rec[Guns], 100),        Scaled(rec[Food], 1),
-        Scaled(rec[Koku], 1),          Scaled(rec[Income], 1000),
-        Scaled(rec[Population], 1000),
-    };
+    std::vector<RosterRow> rows;
+    for (std::size_t i = 0; i < shape.count; ++i) {
+        const auto rec = recordAt(i);
+        if (rec[shape.factionByte] != code)
+            continue;
+        RosterRow &row = rows.emplace_back();
+        row.push_back(std::to_string(i));
+        row.push_back(DecodeName(rec.first(shape.nameSize)));
+        for (const ValueColumn &value : shape.values)
+            row.push_back(std::to_string(static_cast<int>(rec[value.offset]) * value.unit));
+    }
+    return rows;
 }
 
 } // namespace
 
 std::vector<RosterRow> BusyoRows(const SaveImage &image, FactionCode code)
 {
-    std::vector<RosterRow> rows;
-    for (std::size_t i = 0; i < BusyoRec::Count; ++i) {
-        const auto rec = BusyoRecord(image, i);
-        if (rec[BusyoRec::Faction] == code)
-            rows.push_back(BusyoRow(i, rec));
-    }
-    return rows;
+    return RowsOfHouse(code, BusyoShape, [&image](std::size_t i) { return BusyoRecord(image, i); });
 }
 
 std::vector<RosterRow> KyotenRows(const SaveImage &image, FactionCode code)
 {
-    std::vector<RosterRow> rows;
-    // Slots 62..83 of Block B are not strongholds and are never listed.
-    for (std::size_t i = 0; i < KyotenRec::Count; ++i) {
-        const auto rec = KyotenRecord(image, i);
-        if (rec[KyotenRec::Faction] == code)
-            rows.push_back(KyotenRow(i, rec));
-    }
-    return rows;
+    return RowsOfHouse(code, KyotenShape,
+                       [&image](std::size_t i) { return KyotenRecord(image, i); });
 }
 
 } // namespace savedata
