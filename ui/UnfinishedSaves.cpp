@@ -81,6 +81,9 @@ void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &s
         Offer(
             *save, savedata::msg::PutBackQuestion, MessageIcon::Error,
             Lines({FailureDetail(savePath, saved.reason), BackupDetail(save->record.backupPath)}));
+    else if (saved.unfinished) // the file changed beside us: not put back, but kept in a copy
+        ShowMessage(MessageIcon::Error, saved.message,
+                    Lines({FailureDetail(savePath, saved.reason), BackupDetail(saved.backup)}));
     else
         ShowMessage(MessageIcon::Error, saved.message, FailureDetail(savePath, saved.reason));
 }

@@ -89,6 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
                    texts::WriteFailed}),
     [](const ::testing::TestParamInfo<EarlyFault> &row) { return std::string(row.param.name); });
 
+// What the disk said, in the player's words, under the message of the failed backup.
+TEST_F(Pipeline, EachRefusalOfTheDiskIsToldAsItsReason)
+{
+    const std::vector<std::pair<int, std::string_view>> rows = {
+        {ENOSPC, texts::why::NoSpace},     {EDQUOT, texts::why::NoSpace},
+        {EFBIG, texts::why::NoSpace},      {EACCES, texts::why::NoPermission},
+        {EPERM, texts::why::NoPermission}, {EROFS, texts::why::NoPermission},
+        {ENOENT, texts::why::Missing},     {EIO, texts::why::DiskError},
+        {EINVAL, texts::why::Unknown},
+    };
+    for (const auto &[error, reason] : rows) {
+        SCOPED_TRACE(error);
+        Reset();
+        FaultLayer files;
+        files.FailAt(Call::Write, 1, error); // the backup's copy
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.message, texts::BackupFailed);
+        EXPECT_EQ(result.reason, reason);
+        EXPECT_EQ(ReadFile(path), original);
+    }
+}
+
 // Faults the save absorbs: it writes everything and says so.
 TEST_F(Pipeline, AbsorbedFaultsStillWriteEverything)
 {
@@ -505,6 +527,54 @@ TEST_F(Pipeline, APutBackThatFailsIsOfferedAgain)
     const SaveResult result = Save(files);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_TRUE(result.unfinished);
+}
+
+// A cut under the writes, then each call from the cut on failing in turn, the put-back's
+// included: the file ends as it was, or is offered back and that gives it as it was, or (the
+// put-back not done) the failure names a whole copy of it. Above 4 MiB the put-back reads
+// the backup, so its calls fail too.
+TEST_F(Pipeline, EveryCallAfterACutFailingEndsOldOrOffered)
+{
+    for (const std::size_t size : {original.size(), std::size_t{5u << 20}}) {
+        Bytes before = original;
+        before.resize(size);
+        const auto prepare = [&] {
+            fs::remove_all(dir.path() / "state");
+            dir.Write("save.001", before);
+            ASSERT_TRUE(ReadBlocks(image, path.string()));
+            image.BlockA()[5] ^= 0x5A;
+        };
+        prepare();
+        FaultLayer probe;
+        int cutAt = 0;
+        probe.BeforeCall(Call::Write, 3, [&] {
+            cutAt = probe.TotalCalls();
+            fs::resize_file(path, 100);
+        });
+        ASSERT_EQ(Save(probe).reason, texts::why::SizeChanged);
+        for (int n = cutAt; n < probe.TotalCalls(); ++n) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, call " + std::to_string(n) + " " +
+                         CallName(probe.Trace()[static_cast<std::size_t>(n)]));
+            prepare();
+            FaultLayer files;
+            files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
+            files.StrikeAtCallNumber(static_cast<unsigned>(n), Fault::Error, EIO);
+            const SaveResult result = Save(files);
+            EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+            EXPECT_EQ(files.OpenDescriptors(), 0);
+            if (const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy)) {
+                EXPECT_TRUE(result.unfinished);
+                ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
+            }
+            if (ReadFile(path) == before)
+                continue;
+            // Not offered: the cut is another program's, whose writes may follow. The file
+            // stays as left, and the failure names the copy of the state before.
+            EXPECT_TRUE(result.unfinished);
+            ASSERT_FALSE(result.backup.empty());
+            EXPECT_TRUE(ReadFile(result.backup) == before);
+        }
+    }
 }
 
 TEST_F(Pipeline, NoStateFolderMeansNoSave)
