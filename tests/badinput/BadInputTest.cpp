@@ -48,9 +48,7 @@ ShownMessage Information(const QString &text)
 // StandardSave after "推奨値" on the first page and "書込": treasury 900000, every ship 20.
 QByteArray WithTreasuryPreset(QByteArray bytes)
 {
-    const quint32 treasury = 900000;
-    for (int i = 0; i < 4; ++i)
-        bytes[TreasuryAt + i] = char((treasury >> (8 * i)) & 0xFF);
+    bytes.replace(TreasuryAt, 4, Int32Le(900000));
     for (int i = 0; i < 6; ++i)
         bytes[FleetAt + i] = char(20);
     return bytes;

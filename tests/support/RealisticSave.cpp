@@ -1,5 +1,6 @@
 #include "tests/support/RealisticSave.h"
 
+#include "tests/support/SaveBuilder.h"
 #include "tests/support/SaveLayout.h"
 
 #include <algorithm>
@@ -63,9 +64,8 @@ Bytes RealisticSave(std::uint32_t seed)
         rec[KyotenHouse] = DrawHouse(rng);
     }
     // A plausible, positive treasury.
-    const std::uint32_t treasury = 123456;
-    for (std::size_t b = 0; b < TreasuryLength; ++b)
-        save[TreasuryAt + b] = static_cast<std::uint8_t>(treasury >> (8 * b));
+    const Bytes treasury = TreasuryBytes(123456);
+    std::copy(treasury.begin(), treasury.end(), save.begin() + TreasuryAt);
     return save;
 }
 

@@ -62,10 +62,14 @@ SaveBuilder &SaveBuilder::At(std::size_t offset, const Bytes &bytes)
 
 SaveBuilder &SaveBuilder::Treasury(std::int32_t value)
 {
+    return At(TreasuryAt, TreasuryBytes(value));
+}
+
+Bytes TreasuryBytes(std::int32_t value)
+{
     const auto raw = static_cast<std::uint32_t>(value);
-    return At(TreasuryAt,
-              {static_cast<std::uint8_t>(raw), static_cast<std::uint8_t>(raw >> 8),
-               static_cast<std::uint8_t>(raw >> 16), static_cast<std::uint8_t>(raw >> 24)});
+    return {static_cast<std::uint8_t>(raw), static_cast<std::uint8_t>(raw >> 8),
+            static_cast<std::uint8_t>(raw >> 16), static_cast<std::uint8_t>(raw >> 24)};
 }
 
 SaveBuilder &SaveBuilder::Fleet(const std::array<std::uint8_t, 6> &ships)

@@ -41,6 +41,9 @@ private:
     Bytes bytes_;
 };
 
+// The treasury's four bytes, little-endian as the game stores them.
+Bytes TreasuryBytes(std::int32_t value);
+
 // UTF-8 text in code page 932, as the game stores names; throws if it has no CP932 form.
 Bytes Cp932(std::string_view utf8);
 

@@ -32,7 +32,5 @@ protected:
     std::unique_ptr<MessageRecorder> recorder;
 };
 
-// The treasury's four bytes, little-endian as the game stores them.
-QByteArray Int32Le(qint32 value);
 // One warlord and one stronghold of every house twice, so that each roster has two rows.
 TestSave EveryHouseSave();
