@@ -24,7 +24,7 @@ std::filesystem::path MakeGamePrefix(const std::filesystem::path &root, std::str
                                      std::string_view registry)
 {
     namespace fs = std::filesystem;
-    const fs::path saves = root / "drive_c" / gameFolder / "Data_S";
+    fs::path saves = root / "drive_c" / gameFolder / "Data_S";
     fs::create_directories(saves);
     fs::create_directories(root / "dosdevices");
     const fs::path drive = root / "dosdevices" / "c:";
