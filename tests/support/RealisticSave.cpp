@@ -47,9 +47,7 @@ std::uint8_t DrawHouse(std::mt19937 &rng)
 Bytes RealisticSave(std::uint32_t seed)
 {
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    Bytes save(RealisticSaveSize);
-    std::generate(save.begin(), save.end(), [&] { return static_cast<std::uint8_t>(byte(rng)); });
+    Bytes save = RandomBytes(RealisticSaveSize, rng);
 
     std::uniform_int_distribution<std::size_t> busyoChars(2, 7); // 7 kanji fill all 14 bytes
     for (std::size_t i = 0; i < BusyoCount; ++i) {

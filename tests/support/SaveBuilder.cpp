@@ -8,12 +8,12 @@
 
 namespace testing_support {
 
-SaveBuilder::SaveBuilder(std::uint32_t seed, std::size_t size) : bytes_(size)
+SaveBuilder::SaveBuilder(std::uint32_t seed, std::size_t size)
+    : bytes_([&] {
+          std::mt19937 random(seed);
+          return RandomBytes(size, random);
+      }())
 {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::generate(bytes_.begin(), bytes_.end(),
-                  [&] { return static_cast<std::uint8_t>(byte(random)); });
     // Random faction bytes would scatter records over the houses; park them all out of range.
     for (std::size_t i = 0; i < BusyoCount && BusyoAt(i) + BusyoHouse < size; ++i)
         bytes_[BusyoAt(i) + BusyoHouse] = NoHouse;
