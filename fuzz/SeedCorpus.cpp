@@ -3,6 +3,7 @@
 // The seeds are committed; run this only to regenerate them. Regression inputs found by the
 // fuzzers live beside them under names of their own and are not touched.
 
+#include "tests/support/RegistryText.h"
 #include "tests/support/SaveBuilder.h"
 
 #include <algorithm>
@@ -160,8 +161,7 @@ void LoadSeeds(const fs::path &folder)
 
 std::string Registry(const std::string &arch, const std::string &body)
 {
-    return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=" + arch +
-           "\n" + body;
+    return reg::FileHeader("#arch=" + arch) + body;
 }
 
 const std::string AppPaths =

@@ -1,6 +1,7 @@
 #include "savedata/SaveFile.h"
 
 #include "savedata/Layout.h"
+#include "savedata/RetryInterrupted.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,9 +59,8 @@ long long SaveFile::ReadSome(std::uint64_t offset, std::span<std::uint8_t> into)
         return -1;
     std::size_t done = 0;
     while (done < into.size()) {
-        const ssize_t got = files_.Read(fd_, into.data() + done, into.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = RetryInterrupted(
+            [&] { return files_.Read(fd_, into.data() + done, into.size() - done); });
         if (got < 0)
             return -1;
         if (got == 0)
@@ -81,9 +81,8 @@ bool SaveFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> from)
     if (!SeekTo(offset))
         return false;
     while (!from.empty()) {
-        const ssize_t put = files_.Write(fd_, from.data(), from.size());
-        if (put < 0 && errno == EINTR)
-            continue;
+        const ssize_t put =
+            RetryInterrupted([&] { return files_.Write(fd_, from.data(), from.size()); });
         if (put == 0)
             errno = EIO; // a write that moves nothing would otherwise be asked again forever
         if (put <= 0)

@@ -1,11 +1,11 @@
 #include "bench/data/WinePrefix.h"
 
-#include "bench/data/RegistryText.h"
-#include "bench/data/SyntheticSave.h"
+#include "tests/support/GamePrefix.h"
+#include "tests/support/RealisticSave.h"
+#include "tests/support/RegistryText.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -14,6 +14,7 @@ namespace bench {
 
 namespace {
 
+namespace reg = testing_support::reg;
 using reg::Ascii;
 using Path = std::vector<std::u16string>;
 
@@ -73,9 +74,7 @@ public:
     std::string Text()
     {
         std::sort(blocks_.begin(), blocks_.end(), KeyOrder);
-        std::string out = "WINE REGISTRY Version 2\n"
-                          ";; All keys relative to REGISTRY\\\\Machine\n\n"
-                          "#arch=win64\n";
+        std::string out = reg::FileHeader();
         out.reserve(bytes_ + out.size());
         for (const KeyBlock &block : blocks_)
             out += "\n" + block.text;
@@ -166,8 +165,7 @@ void AddService(RegistryBuilder &r)
 void AddFixedKeys(RegistryBuilder &r)
 {
     const std::u16string game(GameFolderWindowsPath.begin(), GameFolderWindowsPath.end());
-    r.Add(AppPaths + u"\\ZOMAR1.EXE",
-          reg::Sz(u"", game + u"\\ZOMAR1.EXE") + reg::Sz(u"Path", game));
+    r.Add(AppPaths + u"\\ZOMAR1.EXE", reg::GameValues(game));
     for (const char16_t *tool : {u"iexplore.exe", u"wordpad.exe", u"wmplayer.exe"})
         r.Add(AppPaths + u"\\" + tool,
               reg::Sz(u"", u"C:\\Program Files\\Common Files\\" + std::u16string(tool)) +
@@ -210,25 +208,21 @@ FakePrefix MakeFakePrefix(const std::filesystem::path &root, std::size_t registr
                           std::uint32_t seed)
 {
     namespace fs = std::filesystem;
+    using testing_support::RealisticSave;
+    using testing_support::WriteFile;
     if (fs::exists(root))
         throw std::runtime_error(root.string() + " exists already");
+    const fs::path saves = testing_support::MakeGamePrefix(root, "Program Files/ZOMAR",
+                                                           MakeSystemReg(registryBytes, seed));
     FakePrefix prefix;
     prefix.root = root;
-    const fs::path game = root / "drive_c" / "Program Files" / "ZOMAR";
     prefix.saveFolder = root / "dosdevices" / "c:" / "Program Files" / "ZOMAR" / "Data_S";
-    fs::create_directories(game / "Data_S");
     fs::create_directories(root / "drive_c" / "windows" / "system32");
-    fs::create_directories(root / "dosdevices");
-    fs::create_directory_symlink("../drive_c", root / "dosdevices" / "c:");
     fs::create_directory_symlink("/", root / "dosdevices" / "z:");
-    WriteFile(game / "Data_S" / "save.001", MakeSyntheticSave(seed));
-    WriteFile(game / "Data_S" / "save.002", MakeSyntheticSave(seed + 1));
-
-    const std::string text = MakeSystemReg(registryBytes, seed);
-    std::ofstream(root / "system.reg", std::ios::binary) << text;
-    std::ofstream(root / "user.reg", std::ios::binary)
-        << "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-"
-           "1000\n\n#arch=win64\n";
+    WriteFile(saves / "save.001", RealisticSave(seed));
+    WriteFile(saves / "save.002", RealisticSave(seed + 1));
+    const std::string user = reg::FileHeader(reg::Win64, "User\\\\S-1-5-21-0-0-0-1000");
+    WriteFile(root / "user.reg", {user.begin(), user.end()});
     prefix.registryBytes = fs::file_size(root / "system.reg");
     return prefix;
 }

@@ -7,14 +7,15 @@
 #include "savedata/RecordEdit.h"
 #include "savedata/SaveCommand.h"
 #include "tests/support/FaultLayer.h"
+#include "tests/support/GamePrefix.h"
+#include "tests/support/RegistryText.h"
 #include "ui/UnfinishedSaves.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "tests/support/TestSave.h"
-#include "tests/ui/UiDriver.h"
+#include "tests/ui/MainWindowCase.h"
 
 #include "ui/FileDialog.h"
 
@@ -47,9 +48,7 @@ ShownMessage Information(const QString &text)
 // StandardSave after "推奨値" on the first page and "書込": treasury 900000, every ship 20.
 QByteArray WithTreasuryPreset(QByteArray bytes)
 {
-    const quint32 treasury = 900000;
-    for (int i = 0; i < 4; ++i)
-        bytes[TreasuryAt + i] = char((treasury >> (8 * i)) & 0xFF);
+    bytes.replace(TreasuryAt, 4, Int32Le(900000));
     for (int i = 0; i < 6; ++i)
         bytes[FleetAt + i] = char(20);
     return bytes;
@@ -57,7 +56,7 @@ QByteArray WithTreasuryPreset(QByteArray bytes)
 
 QByteArray RegistryHeader()
 {
-    return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win32\n";
+    return QByteArray::fromStdString(testing_support::reg::FileHeader(testing_support::reg::Win32));
 }
 
 QByteArray GameKey(const QByteArray &pathValue)
@@ -91,12 +90,11 @@ QByteArray FiftyMegabyteRegistry()
 
 } // namespace
 
-class BadInputTest : public QObject
+class BadInputTest : public MainWindowCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -116,29 +114,19 @@ private slots:
 private:
     QString Path(const QString &name) const { return dir->filePath(name); }
     QString MakeBadInput(const QString &kind) const;
-
-    std::unique_ptr<QtTempFolder> dir;
-    std::unique_ptr<MessageRecorder> recorder;
 };
-
-void BadInputTest::initTestCase()
-{
-    IsolateFromTheMachine();
-}
 
 void BadInputTest::init()
 {
-    dir = std::make_unique<QtTempFolder>();
+    MainWindowCase::init();
     // Lets an unprivileged user reach the files (the read-only case drops to one).
     QFile::setPermissions(dir->path(),
                           QFile::permissions(dir->path()) | QFile::ExeOther | QFile::ReadOther);
-    recorder = std::make_unique<MessageRecorder>();
 }
 
 void BadInputTest::cleanup()
 {
-    recorder.reset();
-    dir.reset();
+    MainWindowCase::cleanup();
     IsolateFromTheMachine(); // a registry case may have pointed WINEPREFIX elsewhere
 }
 
@@ -423,12 +411,8 @@ void BadInputTest::registryGivesTheStartFolderOrNone()
 
     // A prefix whose drive C: holds Game\Data_S, so that only the registry decides.
     const QString prefix = Path("prefix");
-    QVERIFY(QDir().mkpath(prefix + "/drive_c/Game/Data_S"));
-    QVERIFY(QDir().mkpath(prefix + "/dosdevices"));
-    MakeSymlink("../drive_c", prefix + "/dosdevices/c:");
-    QFile file(prefix + "/system.reg");
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(registry) == registry.size());
-    file.close();
+    const QString saves = QtPath(testing_support::MakeGamePrefix(
+        FsPath(prefix), "Game", {registry.constData(), std::size_t(registry.size())}));
     qputenv("WINEPREFIX", QFile::encodeName(prefix));
     const FolderState before = StateOf(dir->path());
 
@@ -439,7 +423,7 @@ void BadInputTest::registryGivesTheStartFolderOrNone()
     const qint64 startMs = clock.elapsed();
     editor.Load(QString()); // open the dialog, then cancel it
 
-    const QString expected = found ? prefix + "/drive_c/Game/Data_S" : QString();
+    const QString expected = found ? saves : QString();
     // 読込 waits for the lookup a while only: a loaded machine or a sanitizer build may read
     // the 50 MB registry for longer, and then the first dialog opens where Qt starts it and a
     // later one in the save folder.

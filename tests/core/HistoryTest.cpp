@@ -245,12 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HistoryDifferences, TreasuryIsOneSignedNumber)
 {
     Bytes version = BaseSave(), now = BaseSave();
-    const auto put = [](Bytes &file, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i)
-            file[TreasuryAt + i] = std::uint8_t(value >> (8 * i));
+    const auto put = [](Bytes &file, std::int32_t value) {
+        const Bytes treasury = TreasuryBytes(value);
+        std::copy(treasury.begin(), treasury.end(), file.begin() + TreasuryAt);
     };
     put(version, 900000);
-    put(now, 0xFFFFFFFB); // -5
+    put(now, -5);
     const VersionDifference difference = Compare(version, now);
     EXPECT_EQ(difference.fields, (std::vector<std::string>{"資金 900000 → -5"}));
     EXPECT_EQ(difference.otherBytes, 0u);

@@ -2,12 +2,10 @@
 // sentence made of it.
 #include "savedata/LoadProblem.h"
 #include "savedata/Layout.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -83,22 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
 class ExaminePathTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/load-problem-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string Path(const std::string &name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string &name) const { return folder_.File(name).string(); }
     std::string File(const std::string &name, std::size_t size) const
     {
-        std::ofstream(Path(name), std::ios::binary) << std::string(size, 'x');
-        return Path(name);
+        return folder_.Write(name, testing_support::Bytes(size, 'x')).string();
     }
 
-    std::string dir_;
+    // Under /tmp rather than $TMPDIR: a socket's path must stay short.
+    testing_support::TempFolder folder_{"/tmp"};
+    const std::string dir_ = folder_.path().string();
 };
 
 TEST_F(ExaminePathTest, TellsEachKindOfPath)

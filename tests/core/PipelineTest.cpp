@@ -32,6 +32,15 @@ protected:
             EXPECT_EQ(ReadFile(copy), original) << copy;
         }
     }
+
+    // A save that runs out of disk at the treasury, after the first regions are written: it
+    // leaves an unfinished save behind.
+    SaveResult SaveStoppedPartWay()
+    {
+        FaultLayer files;
+        files.FailAt(Call::Write, 5, ENOSPC);
+        return Save(files);
+    }
 };
 
 // A call failing before the first byte of the save changes: reported as failed, the file as
@@ -195,9 +204,7 @@ TEST_F(Pipeline, AFailedCloseAfterAnUnchangedSaveOffersNothing)
 
 TEST_F(Pipeline, NoKeepsThePartWayFileAndDropsTheRecord)
 {
-    FaultLayer files;
-    files.FailAt(Call::Write, 5, ENOSPC);
-    ASSERT_TRUE(Save(files).unfinished);
+    ASSERT_TRUE(SaveStoppedPartWay().unfinished);
     const Bytes left = ReadFile(path);
     const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
     ASSERT_TRUE(unfinished);
@@ -208,9 +215,7 @@ TEST_F(Pipeline, NoKeepsThePartWayFileAndDropsTheRecord)
 
 TEST_F(Pipeline, ARecordTheGameHasWrittenOverIsDroppedWithoutAsking)
 {
-    FaultLayer files;
-    files.FailAt(Call::Write, 5, ENOSPC);
-    ASSERT_TRUE(Save(files).unfinished);
+    ASSERT_TRUE(SaveStoppedPartWay().unfinished);
     Bytes newer = ReadFile(path);
     newer[24000] ^= 1; // a byte no save of ours writes: the game saved since
     dir.Write("save.001", newer);
@@ -221,9 +226,7 @@ TEST_F(Pipeline, ARecordTheGameHasWrittenOverIsDroppedWithoutAsking)
 
 TEST_F(Pipeline, ASaveUnderWayInAnotherEditorIsNoUnfinishedOne)
 {
-    FaultLayer files;
-    files.FailAt(Call::Write, 5, ENOSPC);
-    ASSERT_TRUE(Save(files).unfinished);
+    ASSERT_TRUE(SaveStoppedPartWay().unfinished);
     // The other editor's lock: an open file description of its own.
     auto other = JournalEntry::Take(PosixFiles(), JournalFolder(policy), RealSavePath(path));
     ASSERT_TRUE(other);
@@ -447,9 +450,7 @@ TEST_F(Pipeline, AWholeVersionStoppedPartWayIsOfferedBack)
 
 TEST_F(Pipeline, TheStartFindsEveryUnfinishedSaveAndOnlyThose)
 {
-    FaultLayer files;
-    files.FailAt(Call::Write, 5, ENOSPC);
-    ASSERT_TRUE(Save(files).unfinished);
+    ASSERT_TRUE(SaveStoppedPartWay().unfinished);
     // A second save file whose save went through.
     const fs::path other = dir.Write("save.002", original);
     SaveImage second;
@@ -464,9 +465,7 @@ TEST_F(Pipeline, TheStartFindsEveryUnfinishedSaveAndOnlyThose)
 
 TEST_F(Pipeline, ARecordWhoseBackupIsGoneIsDropped)
 {
-    FaultLayer files;
-    files.FailAt(Call::Write, 5, ENOSPC);
-    const SaveResult failed = Save(files);
+    const SaveResult failed = SaveStoppedPartWay();
     ASSERT_TRUE(failed.unfinished);
     fs::remove(failed.backup);
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));

@@ -5,6 +5,8 @@
 #include "gamefolder/BoundedFile.h"
 
 #include "tests/gamefolder/CaseName.h"
+#include "tests/support/GamePrefix.h"
+#include "tests/support/RegistryText.h"
 #include "tests/support/TempFolder.h"
 
 #include <QDateTime>
@@ -20,6 +22,9 @@
 using gamefolder::Environment;
 using gamefolder::FindSaveFolders;
 using gamefolder::SaveFolderIn;
+
+using testing_support::reg::MachineFile;
+using testing_support::reg::Win32;
 
 namespace fs = std::filesystem;
 
@@ -37,12 +42,6 @@ const std::string Wow64LinkBlock =
     "\"SymbolicLinkValue\"=hex(6):5c,00,52,00,65,00\n";
 const std::string GamePath = "\"Path\"=\"C:\\\\Program Files\\\\ZOMAR\"\n";
 
-std::string Registry(std::string_view arch, std::string_view body)
-{
-    return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=" +
-           std::string(arch) + "\n\n" + std::string(body);
-}
-
 QString Q(const fs::path &path)
 {
     return QString::fromStdString(path.string());
@@ -55,16 +54,15 @@ class FakeHome : public testing_support::TempFolder
 public:
     // The save folder as the lookup shows it. `saveAge` sets how old save.001 is.
     QString MakePrefix(const std::string &prefix, std::chrono::seconds saveAge = {},
-                       const std::string &registry = Registry("win64", GameKeyLine + GamePath))
+                       const std::string &registry = MachineFile(GameKeyLine + GamePath))
     {
-        MakeFolder(prefix + "/drive_c/Program Files/ZOMAR/Data_S");
-        Link(prefix + "/dosdevices/c:", "../drive_c");
-        WriteText(prefix + "/system.reg", registry);
-        const fs::path save =
-            WriteText(prefix + "/drive_c/Program Files/ZOMAR/Data_S/save.001", "x");
+        const fs::path saves =
+            testing_support::MakeGamePrefix(path() / prefix, "Program Files/ZOMAR", registry);
+        const fs::path save = saves / "save.001";
+        testing_support::WriteFile(save, {'x'});
         fs::last_write_time(save,
                             fs::file_time_type::clock::now() - std::chrono::hours(1) - saveAge);
-        return Q(path() / prefix / "drive_c/Program Files/ZOMAR/Data_S");
+        return Q(saves);
     }
 
     // A text with "@" standing for the root.
@@ -106,35 +104,34 @@ TEST_P(SaveFolderInTest, FindsTheSavesOnlyWhenTheRegistryNamesThem)
 INSTANTIATE_TEST_SUITE_P(
     Registries, SaveFolderInTest,
     testing::Values(
-        FolderCase{"Installed", Registry("win64", GameKeyLine + GamePath), true},
-        FolderCase{"InstalledWithLinkBlock",
-                   Registry("win64", GameKeyLine + GamePath + Wow64LinkBlock), true},
+        FolderCase{"Installed", MachineFile(GameKeyLine + GamePath), true},
+        FolderCase{"InstalledWithLinkBlock", MachineFile(GameKeyLine + GamePath + Wow64LinkBlock),
+                   true},
         FolderCase{
             "OtherCaseTrailingBackslash",
-            Registry("win32", GameKeyLine + "\"path\"=\"c:\\\\PROGRAM FILES\\\\zomar\\\\\"\n"),
+            MachineFile(GameKeyLine + "\"path\"=\"c:\\\\PROGRAM FILES\\\\zomar\\\\\"\n", Win32),
             true},
         FolderCase{
             "ExpandString",
-            Registry("win32", GameKeyLine + "\"Path\"=str(2):\"C:\\\\Program Files\\\\ZOMAR\"\n"),
+            MachineFile(GameKeyLine + "\"Path\"=str(2):\"C:\\\\Program Files\\\\ZOMAR\"\n", Win32),
             true},
-        FolderCase{"Unexpanded",
-                   Registry("win32", GameKeyLine + "\"Path\"=str(2):\"%ProgramFiles%\\\\ZOMAR\"\n"),
-                   false},
-        FolderCase{"NoKey", Registry("win64", "[Software\\\\Other]\n" + GamePath), false},
-        FolderCase{"NoPath", Registry("win64", GameKeyLine + "@=\"C:\\\\x.exe\"\n"), false},
-        FolderCase{"EmptyPath", Registry("win64", GameKeyLine + "\"Path\"=\"\"\n"), false},
-        FolderCase{"PathNotText", Registry("win64", GameKeyLine + "\"Path\"=hex:43,00,3a,00\n"),
-                   false},
+        FolderCase{
+            "Unexpanded",
+            MachineFile(GameKeyLine + "\"Path\"=str(2):\"%ProgramFiles%\\\\ZOMAR\"\n", Win32),
+            false},
+        FolderCase{"NoKey", MachineFile("[Software\\\\Other]\n" + GamePath), false},
+        FolderCase{"NoPath", MachineFile(GameKeyLine + "@=\"C:\\\\x.exe\"\n"), false},
+        FolderCase{"EmptyPath", MachineFile(GameKeyLine + "\"Path\"=\"\"\n"), false},
+        FolderCase{"PathNotText", MachineFile(GameKeyLine + "\"Path\"=hex:43,00,3a,00\n"), false},
         FolderCase{"MissingFolder",
-                   Registry("win64", GameKeyLine + "\"Path\"=\"C:\\\\Program Files\\\\Gone\"\n"),
-                   false},
+                   MachineFile(GameKeyLine + "\"Path\"=\"C:\\\\Program Files\\\\Gone\"\n"), false},
         FolderCase{"BadHeader", "WINE REGISTRY Version 3\n" + GameKeyLine + GamePath, false},
         // Older 64-bit prefixes without the shared-key link kept a 32-bit installer's entry
         // under Wow6432Node.
-        FolderCase{"Wow64Fallback", Registry("win64", Wow64KeyLine + GamePath), true},
-        FolderCase{"NoWow64InWin32Prefix", Registry("win32", Wow64KeyLine + GamePath), false},
+        FolderCase{"Wow64Fallback", MachineFile(Wow64KeyLine + GamePath), true},
+        FolderCase{"NoWow64InWin32Prefix", MachineFile(Wow64KeyLine + GamePath, Win32), false},
         FolderCase{"NoFallbackWhenKeyExists",
-                   Registry("win64", GameKeyLine + "@=\"x\"\n" + Wow64KeyLine + GamePath), false}),
+                   MachineFile(GameKeyLine + "@=\"x\"\n" + Wow64KeyLine + GamePath), false}),
     CaseName<FolderCase>);
 
 TEST(SaveFolderInFoldersTest, NeedsDataSFolderDriveLinkAndRegistry)
@@ -291,7 +288,7 @@ TEST(WinnerTest, WinePrefixWithTheGameWins)
     home.MakeFolder("empty");
     EXPECT_EQ(FindSaveFolders(home.Env("own"), Saves).found, (QStringList{own, wine}));
     EXPECT_EQ(FindSaveFolders(home.Env("empty"), Saves).start, wine) << "no game there";
-    home.MakePrefix("nogame", {}, Registry("win64", "[Software\\\\Other]\n" + GamePath));
+    home.MakePrefix("nogame", {}, MachineFile("[Software\\\\Other]\n" + GamePath));
     EXPECT_EQ(FindSaveFolders(home.Env("nogame"), Saves).found, QStringList{wine});
 }
 
@@ -308,9 +305,9 @@ TEST(WinnerTest, OnePrefixReachedSeveralWaysCountsOnce)
     home.MakeFolder("home/.wine/dosdevices");
     home.Link("home/.wine/dosdevices/z:", "/");
     home.WriteText("home/.wine/system.reg",
-                   Registry("win64", GameKeyLine + "\"Path\"=\"Z:" + home.path().string() +
-                                         "/home/.local/share/Steam/steamapps/compatdata/9/pfx/"
-                                         "drive_c/Program Files/ZOMAR\"\n"));
+                   MachineFile(GameKeyLine + "\"Path\"=\"Z:" + home.path().string() +
+                               "/home/.local/share/Steam/steamapps/compatdata/9/pfx/"
+                               "drive_c/Program Files/ZOMAR\"\n"));
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{steam});
 }
 

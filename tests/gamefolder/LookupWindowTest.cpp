@@ -1,6 +1,7 @@
 // The lookup as the window uses it: the dialog's start folder and side panel in fake homes,
 // the wait for a slow lookup, and Qt's shared settings file left without our folders.
 
+#include "tests/support/GamePrefix.h"
 #include "tests/support/TestSave.h"
 #include "tests/ui/UiDriver.h"
 
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -22,18 +22,7 @@ namespace {
 // A prefix with the game in C:\Games\ZOMAR; returns its save folder as the dialog shows it.
 QString MakePrefix(const QString &prefix)
 {
-    QString saves = prefix + "/drive_c/Games/ZOMAR/Data_S";
-    QDir().mkpath(saves);
-    QDir().mkpath(prefix + "/dosdevices");
-    QFile::link("../drive_c", prefix + "/dosdevices/c:");
-    QFile registry(prefix + "/system.reg");
-    if (!registry.open(QIODevice::WriteOnly))
-        return {};
-    registry.write("WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n"
-                   "#arch=win64\n\n"
-                   "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\ZOMAR1.EXE]"
-                   " 1700000000\n\"Path\"=\"C:\\\\Games\\\\ZOMAR\"\n");
-    return saves;
+    return QtPath(testing_support::MakeGamePrefix(FsPath(prefix)));
 }
 
 } // namespace
@@ -46,7 +35,7 @@ private slots:
     void init()
     {
         IsolateFromTheMachine();
-        home.reset(new QTemporaryDir);
+        home = std::make_unique<QtTempFolder>();
         qputenv("HOME", QFile::encodeName(home->path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->filePath(".config")));
         qunsetenv("XDG_DATA_HOME");
@@ -56,11 +45,8 @@ private slots:
     void startsInTheManagersPrefixThenWhereTheLastFileCameFrom()
     {
         const QString lutris = MakePrefix(home->filePath("Games/zomar"));
-        QDir().mkpath(home->filePath(".local/share/lutris/games"));
-        QFile config(home->filePath(".local/share/lutris/games/zomar.yml"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("game:\n  prefix: ~/Games/zomar\n");
-        config.close();
+        home->folder().WriteText(".local/share/lutris/games/zomar.yml",
+                                 "game:\n  prefix: ~/Games/zomar\n");
         const QString steam =
             MakePrefix(home->filePath(".local/share/Steam/steamapps/compatdata/77/pfx"));
         const QString save = StandardSave().WriteTo(steam + "/save.001");
@@ -83,11 +69,8 @@ private slots:
 
     void brokenConfigAndNoGameOpenInQtsDefault()
     {
-        QDir().mkpath(home->filePath(".config/heroic/GamesConfig"));
-        QFile config(home->filePath(".config/heroic/GamesConfig/x.json"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("{\"x\": {\"winePrefix\": \"");
-        config.close();
+        home->folder().WriteText(".config/heroic/GamesConfig/x.json",
+                                 "{\"x\": {\"winePrefix\": \"");
         QDir().mkpath(home->filePath(".wine/drive_c"));
         EditorSession editor;
         editor.Load(QString());
@@ -117,11 +100,8 @@ private slots:
     void realDialogKeepsOurFoldersOutOfQtsSettings()
     {
         const QString saves = MakePrefix(home->filePath(".wine"));
-        QDir().mkpath(home->filePath(".config"));
-        QFile before(home->filePath(".config/QtProject.conf"));
-        QVERIFY(before.open(QIODevice::WriteOnly));
-        before.write("[FileDialog]\nhistory=file:///other/program\nviewMode=List\n");
-        before.close();
+        home->folder().WriteText(".config/QtProject.conf",
+                                 "[FileDialog]\nhistory=file:///other/program\nviewMode=List\n");
         SaveFolder folder;
         QList<QUrl> panel;
         int dateWidth = 0;
@@ -151,7 +131,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<QtTempFolder> home;
 };
 
 QTEST_MAIN(LookupWindowTest)

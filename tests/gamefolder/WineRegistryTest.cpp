@@ -5,6 +5,7 @@
 #include "tests/gamefolder/StringValue.h"
 
 #include "tests/gamefolder/CaseName.h"
+#include "tests/support/RegistryText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,13 @@
 using gamefolder::LookUpValue;
 using gamefolder::RegistryArch;
 using gamefolder::ValueState;
+using testing_support::reg::MachineFile;
 using namespace std::string_literals;
 
 namespace {
 
-std::string Registry(std::string_view body, std::string_view arch = "#arch=win64")
-{
-    return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n" +
-           std::string(arch) + "\n\n" + std::string(body);
-}
-
 // As written by `reg add` into a new prefix, then `wineserver -w`.
-const std::string WrittenByWine = Registry(R"REG(
+const std::string WrittenByWine = MachineFile(R"REG(
 [Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TESTGAME.EXE] 1797731820
 #time=1dd902566cc7ac2
 @="C:\\Program Files\\Test\\TESTGAME.EXE"
@@ -46,7 +42,7 @@ const std::string WrittenByWine = Registry(R"REG(
 )REG");
 
 // Edited by hand; the loader reads all of it.
-const std::string EditedByHand = Registry(R"REG(
+const std::string EditedByHand = MachineFile(R"REG(
 [Software\\TechFacts\\Parse]
 "x1"="\x41B"
 "x5"="\x30b21"
@@ -59,8 +55,8 @@ const std::string EditedByHand = Registry(R"REG(
 "swapped"="\xde00\xd83d"
 "nul"="C:\\A\0B"
 "badutf8"="a)REG"
-                                          "\xff"
-                                          R"REG(b"
+                                             "\xff"
+                                             R"REG(b"
 "plain"=str:"plain"
 "h1"=hex(1):41,00
 "h2"=hex(2):41,00,00,00
@@ -168,48 +164,49 @@ TEST_P(LookUpStateTest, TellsWhatIsThere)
 INSTANTIATE_TEST_SUITE_P(
     Files, LookUpStateTest,
     testing::Values(
-        StateCase{"Text", Registry("[Software\\\\Game]\n\"Path\"=\"C:\\\\G\"\n"), ValueState::Text},
-        StateCase{"CrLf", Registry("[Software\\\\Game]\r\n\"Path\"=\"C:\\\\G\"\r\n"),
+        StateCase{"Text", MachineFile("[Software\\\\Game]\n\"Path\"=\"C:\\\\G\"\n"),
                   ValueState::Text},
-        StateCase{"OtherType", Registry("[Software\\\\Game]\n\"Path\"=dword:00000001\n"),
+        StateCase{"CrLf", MachineFile("[Software\\\\Game]\r\n\"Path\"=\"C:\\\\G\"\r\n"),
+                  ValueState::Text},
+        StateCase{"OtherType", MachineFile("[Software\\\\Game]\n\"Path\"=dword:00000001\n"),
                   ValueState::NotText},
-        StateCase{"UnknownTag", Registry("[Software\\\\Game]\n\"Path\"=str(1):\"x\"\n"),
+        StateCase{"UnknownTag", MachineFile("[Software\\\\Game]\n\"Path\"=str(1):\"x\"\n"),
                   ValueState::NotText},
-        StateCase{"CutOffString", Registry("[Software\\\\Game]\n\"Path\"=\"C:\\\\Gam"),
+        StateCase{"CutOffString", MachineFile("[Software\\\\Game]\n\"Path\"=\"C:\\\\Gam"),
                   ValueState::NotText},
-        StateCase{"CutOffAfterBackslash", Registry("[Software\\\\Game]\n\"Path\"=\"C:\\"),
+        StateCase{"CutOffAfterBackslash", MachineFile("[Software\\\\Game]\n\"Path\"=\"C:\\"),
                   ValueState::NotText},
-        StateCase{"RawNulCutsTheLine", Registry("[Software\\\\Game]\n\"Path\"=\"C:\0\"\n"s),
+        StateCase{"RawNulCutsTheLine", MachineFile("[Software\\\\Game]\n\"Path\"=\"C:\0\"\n"s),
                   ValueState::NotText},
-        StateCase{"CutOffName", Registry("[Software\\\\Game]\n\"Pa"), ValueState::NoValue},
-        StateCase{"NoEqualsSign", Registry("[Software\\\\Game]\n\"Path\" \"x\"\n"),
+        StateCase{"CutOffName", MachineFile("[Software\\\\Game]\n\"Pa"), ValueState::NoValue},
+        StateCase{"NoEqualsSign", MachineFile("[Software\\\\Game]\n\"Path\" \"x\"\n"),
                   ValueState::NoValue},
         // A link key has no values of its own but SymbolicLinkValue.
         StateCase{"LinkKey",
-                  Registry("[Software\\\\Game] 1\n#time=1\n#link\n"
-                           "\"SymbolicLinkValue\"=hex(6):5c,00,52,00\n"),
+                  MachineFile("[Software\\\\Game] 1\n#time=1\n#link\n"
+                              "\"SymbolicLinkValue\"=hex(6):5c,00,52,00\n"),
                   ValueState::NoValue},
-        StateCase{"KeyOnlyThroughSubkey", Registry("[Software\\\\Game\\\\Sub]\n\"Path\"=\"x\"\n"),
-                  ValueState::NoValue},
-        StateCase{"SiblingWithLongerName", Registry("[Software\\\\Game2]\n\"Path\"=\"x\"\n"),
+        StateCase{"KeyOnlyThroughSubkey",
+                  MachineFile("[Software\\\\Game\\\\Sub]\n\"Path\"=\"x\"\n"), ValueState::NoValue},
+        StateCase{"SiblingWithLongerName", MachineFile("[Software\\\\Game2]\n\"Path\"=\"x\"\n"),
                   ValueState::NoKey},
-        StateCase{"RepeatedSeparators", Registry("[Software\\\\\\\\Game\\\\]\n\"Path\"=\"x\"\n"),
+        StateCase{"RepeatedSeparators", MachineFile("[Software\\\\\\\\Game\\\\]\n\"Path\"=\"x\"\n"),
                   ValueState::Text},
-        StateCase{"HexEscapedSeparator", Registry("[Software\\x5cGame]\n\"Path\"=\"x\"\n"),
+        StateCase{"HexEscapedSeparator", MachineFile("[Software\\x5cGame]\n\"Path\"=\"x\"\n"),
                   ValueState::Text},
-        StateCase{"LeadingSeparatorRefused", Registry("[\\\\Software\\\\Game]\n\"Path\"=\"x\"\n"),
-                  ValueState::NoKey},
-        StateCase{"CutOffKeyLine", Registry("[Software\\\\Game"), ValueState::NoKey},
-        StateCase{"ValuesBeforeAnyKeyDropped", Registry("\"Path\"=\"x\"\n[Software\\\\Game]\n"),
+        StateCase{"LeadingSeparatorRefused",
+                  MachineFile("[\\\\Software\\\\Game]\n\"Path\"=\"x\"\n"), ValueState::NoKey},
+        StateCase{"CutOffKeyLine", MachineFile("[Software\\\\Game"), ValueState::NoKey},
+        StateCase{"ValuesBeforeAnyKeyDropped", MachineFile("\"Path\"=\"x\"\n[Software\\\\Game]\n"),
                   ValueState::NoValue},
         // The loader drops the values after a key line it cannot read; they must not land in
         // the key before it.
         StateCase{"ValuesAfterBrokenKeyDropped",
-                  Registry("[Software\\\\Game]\n@=\"x\"\n[Software\\\\Other\n\"Path\"=\"x\"\n"),
+                  MachineFile("[Software\\\\Game]\n@=\"x\"\n[Software\\\\Other\n\"Path\"=\"x\"\n"),
                   ValueState::NoValue},
         StateCase{"CommentsOptionsBlanks",
-                  Registry("; note\n[Software\\\\Game] 1797731820\n  ; indented\n#time=1\n"
-                           "#class=\"c\"\n\t \"Path\" \t= \t\"x\"\njunk line\n"),
+                  MachineFile("; note\n[Software\\\\Game] 1797731820\n  ; indented\n#time=1\n"
+                              "#class=\"c\"\n\t \"Path\" \t= \t\"x\"\njunk line\n"),
                   ValueState::Text},
         StateCase{"WrongVersion", "WINE REGISTRY Version 1\n[Software\\\\Game]\n\"Path\"=\"x\"\n",
                   ValueState::BadFile},
@@ -231,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
 // as more data whatever it holds, so a key line there is swallowed.
 TEST(HexContinuationTest, FollowingLinesBelongToTheValue)
 {
-    const std::string file = Registry(R"REG(
+    const std::string file = MachineFile(R"REG(
 [Software\\Cont]
 "Big"=hex:01,02,03,\
   04,05,\
@@ -253,14 +250,15 @@ TEST(HexContinuationTest, FollowingLinesBelongToTheValue)
 TEST(RegistryArchTest, ReadsTheArchitectureLine)
 {
     const std::string key = "[Software\\\\Game]\n\"Path\"=\"x\"\n";
-    EXPECT_EQ(LookUpValue(Registry(key, "#arch=win64"), "Software\\Game", "Path").arch,
+    EXPECT_EQ(LookUpValue(MachineFile(key, "#arch=win64"), "Software\\Game", "Path").arch,
               RegistryArch::Win64);
-    EXPECT_EQ(LookUpValue(Registry(key, "#arch=win32"), "Software\\Game", "Path").arch,
+    EXPECT_EQ(LookUpValue(MachineFile(key, "#arch=win32"), "Software\\Game", "Path").arch,
               RegistryArch::Win32);
-    EXPECT_EQ(LookUpValue(Registry(key, ""), "Software\\Game", "Path").arch, RegistryArch::Unknown);
+    EXPECT_EQ(LookUpValue(MachineFile(key, ""), "Software\\Game", "Path").arch,
+              RegistryArch::Unknown);
     // Inside a key "#arch" is a key option and means nothing.
     const auto inKey =
-        LookUpValue(Registry("[Software\\\\Game]\n#arch=win64\n\"Path\"=\"x\"\n", ""),
+        LookUpValue(MachineFile("[Software\\\\Game]\n#arch=win64\n\"Path\"=\"x\"\n", ""),
                     "Software\\Game", "Path");
     EXPECT_EQ(inKey.arch, RegistryArch::Unknown);
     EXPECT_EQ(inKey.state, ValueState::Text);
@@ -269,10 +267,10 @@ TEST(RegistryArchTest, ReadsTheArchitectureLine)
 TEST(RegistryArchTest, UnknownOrConflictingArchitectureStopsTheLoader)
 {
     const std::string key = "[Software\\\\Game]\n\"Path\"=\"x\"\n";
-    EXPECT_EQ(LookUpValue(Registry(key, "#arch=win99"), "Software\\Game", "Path").state,
+    EXPECT_EQ(LookUpValue(MachineFile(key, "#arch=win99"), "Software\\Game", "Path").state,
               ValueState::NoKey);
     const auto conflict =
-        LookUpValue(Registry(key, "#arch=win32\n#arch=win64"), "Software\\Game", "Path");
+        LookUpValue(MachineFile(key, "#arch=win32\n#arch=win64"), "Software\\Game", "Path");
     EXPECT_EQ(conflict.arch, RegistryArch::Win32);
     EXPECT_EQ(conflict.state, ValueState::NoKey);
 }
@@ -301,7 +299,7 @@ class HexDataContinuesTest : public testing::TestWithParam<HexCase>
 TEST_P(HexDataContinuesTest, AsTheLoaderReadsIt)
 {
     const std::string file =
-        Registry("[Software\\\\Game]\n\"Bin\"=hex:" + GetParam().data + "\n\"Path\"=\"x\"\n");
+        MachineFile("[Software\\\\Game]\n\"Bin\"=hex:" + GetParam().data + "\n\"Path\"=\"x\"\n");
     EXPECT_EQ(LookUpValue(file, "Software\\Game", "Path").state,
               GetParam().continues ? ValueState::NoValue : ValueState::Text);
 }

@@ -35,12 +35,9 @@ std::uint64_t EnvNumber(const char *name, std::uint64_t fallback)
 // Any content at all, of any size from the smallest save to 64 KiB.
 Bytes RandomSave(std::mt19937_64 &random)
 {
-    Bytes file(
-        std::uniform_int_distribution<std::size_t>(testing_support::SmallestSave, 65536)(random));
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (auto &b : file)
-        b = static_cast<std::uint8_t>(byte(random));
-    return file;
+    const std::size_t size =
+        std::uniform_int_distribution<std::size_t>(testing_support::SmallestSave, 65536)(random);
+    return testing_support::RandomBytes(size, random);
 }
 
 std::string Differences(const Bytes &want, const Bytes &got)

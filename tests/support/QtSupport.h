@@ -22,6 +22,12 @@ inline QString QtPath(const std::filesystem::path &path)
     return QFile::decodeName(path.c_str());
 }
 
+// A path Qt names, for the plain C++ side (TempFolder, GamePrefix).
+inline std::filesystem::path FsPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
 // A TempFolder that answers in QStrings, with the calls of QTemporaryDir.
 class QtTempFolder
 {

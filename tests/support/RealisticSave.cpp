@@ -1,5 +1,6 @@
 #include "tests/support/RealisticSave.h"
 
+#include "tests/support/SaveBuilder.h"
 #include "tests/support/SaveLayout.h"
 
 #include <algorithm>
@@ -46,9 +47,7 @@ std::uint8_t DrawHouse(std::mt19937 &rng)
 Bytes RealisticSave(std::uint32_t seed)
 {
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    Bytes save(RealisticSaveSize);
-    std::generate(save.begin(), save.end(), [&] { return static_cast<std::uint8_t>(byte(rng)); });
+    Bytes save = RandomBytes(RealisticSaveSize, rng);
 
     std::uniform_int_distribution<std::size_t> busyoChars(2, 7); // 7 kanji fill all 14 bytes
     for (std::size_t i = 0; i < BusyoCount; ++i) {
@@ -63,9 +62,8 @@ Bytes RealisticSave(std::uint32_t seed)
         rec[KyotenHouse] = DrawHouse(rng);
     }
     // A plausible, positive treasury.
-    const std::uint32_t treasury = 123456;
-    for (std::size_t b = 0; b < TreasuryLength; ++b)
-        save[TreasuryAt + b] = static_cast<std::uint8_t>(treasury >> (8 * b));
+    const Bytes treasury = TreasuryBytes(123456);
+    std::copy(treasury.begin(), treasury.end(), save.begin() + TreasuryAt);
     return save;
 }
 

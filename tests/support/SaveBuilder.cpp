@@ -8,12 +8,12 @@
 
 namespace testing_support {
 
-SaveBuilder::SaveBuilder(std::uint32_t seed, std::size_t size) : bytes_(size)
+SaveBuilder::SaveBuilder(std::uint32_t seed, std::size_t size)
+    : bytes_([&] {
+          std::mt19937 random(seed);
+          return RandomBytes(size, random);
+      }())
 {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::generate(bytes_.begin(), bytes_.end(),
-                  [&] { return static_cast<std::uint8_t>(byte(random)); });
     // Random faction bytes would scatter records over the houses; park them all out of range.
     for (std::size_t i = 0; i < BusyoCount && BusyoAt(i) + BusyoHouse < size; ++i)
         bytes_[BusyoAt(i) + BusyoHouse] = NoHouse;
@@ -62,10 +62,14 @@ SaveBuilder &SaveBuilder::At(std::size_t offset, const Bytes &bytes)
 
 SaveBuilder &SaveBuilder::Treasury(std::int32_t value)
 {
+    return At(TreasuryAt, TreasuryBytes(value));
+}
+
+Bytes TreasuryBytes(std::int32_t value)
+{
     const auto raw = static_cast<std::uint32_t>(value);
-    return At(TreasuryAt,
-              {static_cast<std::uint8_t>(raw), static_cast<std::uint8_t>(raw >> 8),
-               static_cast<std::uint8_t>(raw >> 16), static_cast<std::uint8_t>(raw >> 24)});
+    return {static_cast<std::uint8_t>(raw), static_cast<std::uint8_t>(raw >> 8),
+            static_cast<std::uint8_t>(raw >> 16), static_cast<std::uint8_t>(raw >> 24)};
 }
 
 SaveBuilder &SaveBuilder::Fleet(const std::array<std::uint8_t, 6> &ships)

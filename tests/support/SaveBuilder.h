@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,20 @@ public:
 private:
     Bytes bytes_;
 };
+
+// `size` bytes of filler, each drawn from `random`.
+template <typename Random>
+Bytes RandomBytes(std::size_t size, Random &random)
+{
+    std::uniform_int_distribution<int> byte(0, 255);
+    Bytes bytes(size);
+    for (auto &b : bytes)
+        b = static_cast<std::uint8_t>(byte(random));
+    return bytes;
+}
+
+// The treasury's four bytes, little-endian as the game stores them.
+Bytes TreasuryBytes(std::int32_t value);
 
 // UTF-8 text in code page 932, as the game stores names; throws if it has no CP932 form.
 Bytes Cp932(std::string_view utf8);

@@ -11,12 +11,21 @@ testing_support::Bytes AsBytes(const QByteArray &bytes)
     return testing_support::Bytes(bytes.begin(), bytes.end());
 }
 
+QByteArray AsByteArray(const testing_support::Bytes &bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
 } // namespace
 
 QByteArray Cp932(const QString &text)
 {
-    const testing_support::Bytes bytes = testing_support::Cp932(text.toStdString());
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    return AsByteArray(testing_support::Cp932(text.toStdString()));
+}
+
+QByteArray Int32Le(qint32 value)
+{
+    return AsByteArray(testing_support::TreasuryBytes(value));
 }
 
 TestSave::TestSave(std::uint32_t seed, int size) : builder_(seed, std::size_t(size)) {}
@@ -55,13 +64,12 @@ TestSave &TestSave::Fleet(const std::array<std::uint8_t, 6> &ships)
 
 QByteArray TestSave::bytes() const
 {
-    const testing_support::Bytes &all = builder_.bytes();
-    return QByteArray(reinterpret_cast<const char *>(all.data()), qsizetype(all.size()));
+    return AsByteArray(builder_.bytes());
 }
 
 QString TestSave::WriteTo(const QString &path) const
 {
-    testing_support::WriteFile(QFile::encodeName(path).toStdString(), builder_.bytes());
+    testing_support::WriteFile(FsPath(path), builder_.bytes());
     return path;
 }
 

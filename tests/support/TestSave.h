@@ -67,6 +67,9 @@ private:
 // testing_support::StandardSave (StandardSave.cpp says what it holds).
 TestSave StandardSave();
 
+// testing_support::TreasuryBytes.
+QByteArray Int32Le(qint32 value);
+
 QByteArray ReadAll(const QString &path);
 // The offsets at which two equally long files differ.
 QList<int> Differences(const QByteArray &before, const QByteArray &after);

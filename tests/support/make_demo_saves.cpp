@@ -2,13 +2,13 @@
 // data, for trying the editor out:  make_demo_saves PREFIX
 // The registry names C:\Games\ZOMAR; the saves are PREFIX/drive_c/Games/ZOMAR/Data_S/save.00[1-3].
 
+#include "tests/support/GamePrefix.h"
 #include "tests/support/SaveBuilder.h"
 
 #include <array>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -34,17 +34,6 @@ constexpr std::array<std::string_view, 20> Places = {"霧", "砂", "湖", "鷹",
                                                      "蛍", "雲", "泉", "浪", "杉", "梢"};
 constexpr std::array<std::string_view, 6> Kinds = {"ヶ谷城", "丘城", "浜砦",
                                                    "原館",   "山城", "ノ城"};
-
-constexpr std::string_view Registry = R"(WINE REGISTRY Version 2
-;; All keys relative to REGISTRY\\Machine
-
-#arch=win64
-
-[Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZOMAR1.EXE] 1700000000
-#time=1da1b2c3d4e5f60
-@="C:\\Games\\ZOMAR\\ZOMAR1.EXE"
-"Path"="C:\\Games\\ZOMAR"
-)";
 
 // A name field's bytes; a name must fit whole.
 Bytes FieldName(const std::string &text, std::size_t width)
@@ -120,26 +109,11 @@ Bytes DemoSave(std::size_t s)
     return save.bytes();
 }
 
-void WriteText(const fs::path &path, std::string_view text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
 void MakePrefix(const fs::path &prefix)
 {
-    const fs::path data = prefix / "drive_c" / "Games" / "ZOMAR" / "Data_S";
-    fs::create_directories(data);
-    fs::create_directories(prefix / "dosdevices");
-    const fs::path drive = prefix / "dosdevices" / "c:";
-    fs::remove(drive);
-    fs::create_directory_symlink("../drive_c", drive);
+    const fs::path data = MakeGamePrefix(prefix);
     for (std::size_t s = 1; s <= 3; ++s)
         WriteFile(data / ("save.00" + std::to_string(s)), DemoSave(s));
-    WriteText(prefix / "system.reg", Registry);
     std::printf("Demo prefix: %s (saves in %s)\n", prefix.c_str(), data.c_str());
 }
 

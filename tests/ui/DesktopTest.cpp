@@ -2,8 +2,7 @@
 // current row, the current row after OK, the wheel, tooltips, Ctrl+Q, the accessible names
 // and descriptions, and why a refused load was refused.
 
-#include "tests/support/TestSave.h"
-#include "tests/ui/UiDriver.h"
+#include "tests/ui/MainWindowCase.h"
 
 #include "ui/Application.h"
 #include "ui/BundledIcon.h"
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -45,15 +43,11 @@ void Wheel(QWidget *field, int steps)
 
 } // namespace
 
-class DesktopTest : public QObject
+class DesktopTest : public MainWindowCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IsolateFromTheMachine(); }
-    void init();
-    void cleanup();
-
     void editedRecordStaysCurrentWithNoRowSelected_data();
     void editedRecordStaysCurrentWithNoRowSelected();
     void wheelChangesOnlyTheFocusedField();
@@ -69,23 +63,7 @@ private slots:
     void windowsCarryTheBundledIcon();
     void bundledIconDrawsAsQtsFileIcon_data();
     void bundledIconDrawsAsQtsFileIcon();
-
-private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MessageRecorder> recorder;
 };
-
-void DesktopTest::init()
-{
-    dir = std::make_unique<QTemporaryDir>();
-    recorder = std::make_unique<MessageRecorder>();
-}
-
-void DesktopTest::cleanup()
-{
-    recorder.reset();
-    dir.reset();
-}
 
 void DesktopTest::editedRecordStaysCurrentWithNoRowSelected_data()
 {
@@ -100,7 +78,7 @@ void DesktopTest::editedRecordStaysCurrentWithNoRowSelected()
     QFETCH(int, page);
     QFETCH(QString, ok);
 
-    const QString path = StandardSave().WriteTo(dir->filePath("save.001"));
+    const QString path = Write("save.001", StandardSave());
     EditorSession editor;
     editor.Load(path);
     editor.pages()->setCurrentIndex(page);
@@ -139,7 +117,7 @@ void DesktopTest::wheelChangesOnlyTheFocusedField()
 
 void DesktopTest::ctrlQQuitsLikeTheQuitButton()
 {
-    const QString path = StandardSave().WriteTo(dir->filePath("save.001"));
+    const QString path = Write("save.001", StandardSave());
     const QByteArray before = ReadAll(path);
     EditorSession editor;
     editor.Load(path);
@@ -253,7 +231,7 @@ void DesktopTest::accessibleNamesAndUnits()
 
 void DesktopTest::rostersAreNamedAndKeepTheirIndexColumn()
 {
-    const QString path = StandardSave().WriteTo(dir->filePath("save.001"));
+    const QString path = Write("save.001", StandardSave());
     EditorSession editor;
     editor.Load(path);
     for (const auto &[list, name] : {std::pair{editor.busyoList(), QStringLiteral("武将一覧")},
@@ -314,7 +292,7 @@ void DesktopTest::refusedLoadSaysWhichFileAndWhy()
 
 void DesktopTest::startFileLoadsAsTheOpenButtonDoes()
 {
-    const QString path = StandardSave().WriteTo(dir->filePath("save.001"));
+    const QString path = Write("save.001", StandardSave());
     EditorSession viaButton;
     viaButton.Load(path);
     EditorSession atStart;

@@ -1,8 +1,7 @@
 // 履歴 as a player uses it: opened by Ctrl+H or the right-click menu, the versions a save
 // left behind, and one of them put back, checked in the file on disk and in the rosters.
 
-#include "tests/support/TestSave.h"
-#include "tests/ui/UiDriver.h"
+#include "tests/ui/MainWindowCase.h"
 
 #include "tests/support/FaultLayer.h"
 
@@ -107,13 +106,11 @@ Popup RightClick(QWidget *control, int trigger = -1)
 
 } // namespace
 
-class HistoryDialogTest : public QObject
+class HistoryDialogTest : public MainWindowCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
     void cleanup();
 
     void nothingToShowBeforeALoad();
@@ -133,39 +130,18 @@ private slots:
     void refusedLoadOffersTheHistoryOfThatFile();
 
 private:
-    QString Write(const QString &name, const TestSave &save) const;
     // Loads the standard save, then writes it twice: busyo 0's soldiers 50 → 60, then the
     // treasury 123456 → 1000. Returns the three versions of the file, oldest first.
     QList<QByteArray> SaveTwice(EditorSession &editor, const QString &path);
     // Runs action in 履歴 opened by Ctrl+H.
     bool InHistory(EditorSession &editor, const std::function<void(QDialog *)> &action);
-
-    std::unique_ptr<QtTempFolder> dir;
-    std::unique_ptr<MessageRecorder> recorder;
 };
-
-void HistoryDialogTest::initTestCase()
-{
-    IsolateFromTheMachine();
-}
-
-void HistoryDialogTest::init()
-{
-    dir = std::make_unique<QtTempFolder>();
-    recorder = std::make_unique<MessageRecorder>();
-}
 
 void HistoryDialogTest::cleanup()
 {
     SetFolderOpener({});
     SetHistoryFiles(nullptr);
-    recorder.reset();
-    dir.reset();
-}
-
-QString HistoryDialogTest::Write(const QString &name, const TestSave &save) const
-{
-    return save.WriteTo(dir->filePath(name));
+    MainWindowCase::cleanup();
 }
 
 QList<QByteArray> HistoryDialogTest::SaveTwice(EditorSession &editor, const QString &path)

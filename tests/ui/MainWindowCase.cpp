@@ -29,14 +29,6 @@ QString MainWindowCase::LoadStandardSave(EditorSession &editor) const
     return path;
 }
 
-QByteArray Int32Le(qint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((quint32(value) >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
 TestSave EveryHouseSave()
 {
     TestSave save(3);

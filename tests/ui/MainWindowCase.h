@@ -1,6 +1,8 @@
 #pragma once
-// What the main window's test files share: a fresh folder and message recorder for each test
+// What the window test files share: a fresh folder and message recorder for each test
 // function, with the machine's Wine prefix and state folder kept out, and the saves they load.
+// A test class that needs more before or after each function declares its own init or cleanup
+// and calls these from it.
 
 #include "tests/support/TestSave.h"
 #include "tests/ui/UiDriver.h"
@@ -16,7 +18,7 @@ class MainWindowCase : public QObject
 {
     Q_OBJECT
 
-private slots:
+protected slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -30,7 +32,5 @@ protected:
     std::unique_ptr<MessageRecorder> recorder;
 };
 
-// The treasury's four bytes, little-endian as the game stores them.
-QByteArray Int32Le(qint32 value);
 // One warlord and one stronghold of every house twice, so that each roster has two rows.
 TestSave EveryHouseSave();

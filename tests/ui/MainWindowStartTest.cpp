@@ -2,6 +2,7 @@
 // columns, tab order and labels, a failed start, the Wine prefix's folder, quitting, and a
 // handler that fails.
 
+#include "tests/support/GamePrefix.h"
 #include "tests/ui/MainWindowCase.h"
 
 #include "ui/FileDialog.h"
@@ -271,24 +272,13 @@ void MainWindowStartTest::startFolderComesFromTheWinePrefix()
 {
     const QByteArray previous = qgetenv("WINEPREFIX");
     const QString prefix = dir->filePath("prefix");
-    QVERIFY(QDir().mkpath(prefix + "/drive_c/Games/ZOMAR/Data_S"));
-    QVERIFY(QDir().mkpath(prefix + "/dosdevices"));
-    QVERIFY(QFile::link("../drive_c", prefix + "/dosdevices/c:"));
-    QFile registry(prefix + "/system.reg");
-    QVERIFY(registry.open(QIODevice::WriteOnly));
-    registry.write("WINE REGISTRY Version 2\n"
-                   ";; All keys relative to REGISTRY\\\\Machine\n\n#arch=win64\n\n"
-                   "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\ZOMAR1.EXE]"
-                   " 1700000000\n#time=1da0c1a2b3c4d5e\n"
-                   "\"Path\"=\"C:\\\\Games\\\\ZOMAR\"\n");
-    registry.close();
+    const QString saves = QtPath(testing_support::MakeGamePrefix(FsPath(prefix)));
 
     qputenv("WINEPREFIX", QFile::encodeName(prefix));
     {
         EditorSession editor;
         editor.Load(QString());
-        QCOMPARE(QDir(LastStartFolder()).canonicalPath(),
-                 QDir(prefix + "/drive_c/Games/ZOMAR/Data_S").canonicalPath());
+        QCOMPARE(QDir(LastStartFolder()).canonicalPath(), QDir(saves).canonicalPath());
     }
     QVERIFY(QFile::remove(prefix + "/system.reg"));
     {

@@ -1,8 +1,8 @@
-#include "bench/data/RegistryText.h"
+#include "tests/support/RegistryText.h"
 
 #include <cstdio>
 
-namespace bench::reg {
+namespace testing_support::reg {
 
 namespace {
 
@@ -77,6 +77,32 @@ std::string Name(std::u16string_view name)
 }
 
 } // namespace
+
+std::string FileHeader(std::string_view options, std::string_view root)
+{
+    return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\" + std::string(root) +
+           "\n\n" + std::string(options) + "\n";
+}
+
+std::string MachineFile(std::string_view keys, std::string_view options)
+{
+    return FileHeader(options) + "\n" + std::string(keys);
+}
+
+std::vector<std::u16string> GameKeyPath()
+{
+    return {u"Software", u"Microsoft", u"Windows", u"CurrentVersion", u"App Paths", u"ZOMAR1.EXE"};
+}
+
+std::string GameValues(std::u16string_view folder)
+{
+    return Sz(u"", std::u16string(folder) + u"\\ZOMAR1.EXE") + Sz(u"Path", folder);
+}
+
+std::string GameRegistry(std::u16string_view folder)
+{
+    return MachineFile(KeyHeader(GameKeyPath(), 1700000000, 0) + GameValues(folder));
+}
 
 std::string EscapeKeyName(std::u16string_view name)
 {
@@ -163,4 +189,4 @@ std::vector<std::uint8_t> Utf16Bytes(std::u16string_view text)
     return bytes;
 }
 
-} // namespace bench::reg
+} // namespace testing_support::reg
