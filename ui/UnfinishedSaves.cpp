@@ -1,6 +1,7 @@
 #include "ui/UnfinishedSaves.h"
 
 #include "ui/MessageBox.h"
+#include "ui/Window.h"
 
 #include "savedata/Messages.h"
 
@@ -12,11 +13,6 @@
 #include <optional>
 
 namespace {
-
-QString Utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString FileName(const std::string &path)
 {
