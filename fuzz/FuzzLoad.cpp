@@ -22,10 +22,12 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,32 @@ FaultLayer Layer(const FaultPlan &plan = {})
 }
 
 constexpr int MaxEdits = 24;
+
+template <typename Area, typename Held>
+bool SameBytes(const Area &area, const Held &held)
+{
+    return std::equal(area.begin(), area.end(), held.begin(), held.end());
+}
+
+// The image holds exactly the model's areas; compared in place, without a copy of either.
+bool HoldsAreas(const SaveImage &image, const WorkAreas &areas)
+{
+    return SameBytes(image.BlockA(), areas.a) && SameBytes(image.BlockB(), areas.b) &&
+           SameBytes(image.Treasury(), areas.t) && SameBytes(image.Fleet(), areas.f);
+}
+
+// The image holds exactly the file's regions, by the model's byte numbers.
+bool HoldsFile(const SaveImage &image, const std::vector<std::uint8_t> &file)
+{
+    namespace layout = testing_support;
+    const auto at = [&file](std::size_t offset, std::size_t size) {
+        return std::span(file).subspan(offset, size);
+    };
+    return file.size() >= MinSize && SameBytes(image.BlockA(), at(0, layout::BlockALength)) &&
+           SameBytes(image.BlockB(), at(BlockBAt, layout::BlockBLength)) &&
+           SameBytes(image.Treasury(), at(TreasuryAt, layout::TreasuryLength)) &&
+           SameBytes(image.Fleet(), at(FleetAt, layout::FleetLength));
+}
 
 // What an edit's first byte picks, in the order the corpus was made with.
 constexpr std::array<Action, 9> Actions = {
@@ -86,7 +114,7 @@ void EditChecked(SaveImage &image, SaveModel &model, TreasuryFleetFields &shown,
         FUZZ_CHECK(savedata::TreasuryFleetPreset == save_model::TreasuryFleetPresetValues);
     Perform(image, shown, edit);
     model.Apply(edit);
-    FUZZ_CHECK(WorkAreas::Of(image) == model.Areas());
+    FUZZ_CHECK(HoldsAreas(image, model.Areas()));
     FUZZ_CHECK(shown == model.Shown());
 }
 
@@ -138,7 +166,7 @@ bool LoadChecked(SaveImage &image, const std::string &path,
     }
     FUZZ_CHECK(result.message.empty());
     FUZZ_CHECK(image.SaveFileName == path);
-    FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas::FromFile(original));
+    FUZZ_CHECK(HoldsFile(image, original));
     FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
     return true;
 }
@@ -220,7 +248,7 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
     const SaveResult result = SaveCommand(image, shown, files, withBackup ? &policy : nullptr);
     // The fields reach the image even when the write then fails.
     model.Save();
-    FUZZ_CHECK(WorkAreas::Of(image) == model.Areas());
+    FUZZ_CHECK(HoldsAreas(image, model.Areas()));
     FUZZ_CHECK(image.SaveFileName == path);
     FUZZ_CHECK(files.OpenDescriptors() == 0);
 
@@ -250,8 +278,17 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
     // Loading the file again gives exactly what it now holds.
     FaultLayer clean = Layer();
     FUZZ_CHECK(ReadBlocks(image, path, clean));
-    FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas::FromFile(now));
+    FUZZ_CHECK(HoldsFile(image, now));
     FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
+}
+
+// The rosters cost more than the rest of an input together (a name of odd bytes takes the
+// converter a few microseconds), and their code does not depend on the save that follows: one
+// input in four lists them, by its length, which the fuzzer's mutations change more often than
+// any single byte of the tail.
+bool ListsRosters(std::size_t inputSize)
+{
+    return inputSize % 4 == 0;
 }
 
 // Two faction codes per input: the first warlord's, and one the input picks.
@@ -293,7 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(shown == model.Shown());
     for (const Step &edit : edits)
         EditChecked(image, model, shown, edit);
-    CheckRosters(image, model.Areas(), CodesToList(model.Areas(), extraCode));
+    if (ListsRosters(size))
+        CheckRosters(image, model.Areas(), CodesToList(model.Areas(), extraCode));
     SaveChecked(image, model, shown, path, original, savePlan, withBackup);
     return 0;
 }

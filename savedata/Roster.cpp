@@ -2,6 +2,8 @@
 
 #include "savedata/Cp932.h"
 
+#include <utility>
+
 namespace savedata {
 
 namespace {
@@ -11,26 +13,31 @@ std::string Scaled(std::uint8_t value, int unit)
     return std::to_string(static_cast<int>(value) * unit);
 }
 
+// Each text moved into its cell: a braced list would copy every one of them.
+template <typename... Texts>
+RosterRow MakeRow(Texts &&...texts)
+{
+    RosterRow row;
+    row.reserve(sizeof...(texts));
+    (row.push_back(std::forward<Texts>(texts)), ...);
+    return row;
+}
+
 RosterRow BusyoRow(std::size_t index, std::span<const std::uint8_t, BusyoRec::Size> rec)
 {
     using namespace BusyoRec;
-    return {
-        std::to_string(index),  DecodeName(rec.subspan(Name, NameSize)),
-        Scaled(rec[Combat], 1), Scaled(rec[Troops], 100),
-        Scaled(rec[Guns], 100), Scaled(rec[Cannons], 10),
-    };
+    return MakeRow(std::to_string(index), DecodeName(rec.subspan(Name, NameSize)),
+                   Scaled(rec[Combat], 1), Scaled(rec[Troops], 100), Scaled(rec[Guns], 100),
+                   Scaled(rec[Cannons], 10));
 }
 
 RosterRow KyotenRow(std::size_t index, std::span<const std::uint8_t, KyotenRec::Size> rec)
 {
     using namespace KyotenRec;
-    return {
-        std::to_string(index),         DecodeName(rec.subspan(Name, NameSize)),
-        Scaled(rec[Strength], 1),      Scaled(rec[Garrison], 100),
-        Scaled(rec[Guns], 100),        Scaled(rec[Food], 1),
-        Scaled(rec[Koku], 1),          Scaled(rec[Income], 1000),
-        Scaled(rec[Population], 1000),
-    };
+    return MakeRow(std::to_string(index), DecodeName(rec.subspan(Name, NameSize)),
+                   Scaled(rec[Strength], 1), Scaled(rec[Garrison], 100), Scaled(rec[Guns], 100),
+                   Scaled(rec[Food], 1), Scaled(rec[Koku], 1), Scaled(rec[Income], 1000),
+                   Scaled(rec[Population], 1000));
 }
 
 } // namespace
