@@ -190,16 +190,41 @@ std::vector<std::filesystem::path> BackupsIn(const std::string &folder)
 }
 
 // Every finished copy holds the file as it was; a stopped copy is never given a copy's name.
-void CheckBackups(const std::string &folder, const std::vector<std::uint8_t> &original)
+// Returns the finished one, if any.
+std::filesystem::path CheckBackups(const std::string &folder,
+                                   const std::vector<std::uint8_t> &original)
 {
-    std::size_t finished = 0;
+    std::vector<std::filesystem::path> finished;
     for (const auto &copy : BackupsIn(folder)) {
         if (copy.extension() != ".bak")
             continue;
-        ++finished;
+        finished.push_back(copy);
         FUZZ_CHECK(ReadWholeFile(copy) == original);
     }
-    FUZZ_CHECK(finished <= 1u);
+    FUZZ_CHECK(finished.size() <= 1u);
+    return finished.empty() ? std::filesystem::path() : finished.front();
+}
+
+// Each byte either of the two; compared stretch by stretch, byte by byte only where a stretch
+// matches neither.
+bool EachByteOneOf(const std::vector<std::uint8_t> &now, const std::vector<std::uint8_t> &a,
+                   const std::vector<std::uint8_t> &b)
+{
+    constexpr std::size_t Stretch = 512;
+    if (a.size() != now.size() || b.size() != now.size())
+        return false;
+    for (std::size_t at = 0; at < now.size(); at += Stretch) {
+        const std::size_t end = std::min(now.size(), at + Stretch);
+        const auto part = std::span(now).subspan(at, end - at);
+        if (SameBytes(part, std::span(a).subspan(at, end - at)) ||
+            SameBytes(part, std::span(b).subspan(at, end - at)))
+            continue;
+        for (std::size_t k = at; k < end; ++k) {
+            if (now[k] != a[k] && now[k] != b[k])
+                return false;
+        }
+    }
+    return true;
 }
 
 void CheckFailedSave(const SaveResult &result, const std::vector<std::uint8_t> &now,
@@ -220,10 +245,7 @@ void CheckFailedSave(const SaveResult &result, const std::vector<std::uint8_t> &
     if (result.unfinished)
         FUZZ_CHECK(withBackup && !result.backup.empty());
     // A write cut short leaves some regions new and some old, and nothing else.
-    if (now != original && now != wanted) {
-        for (std::size_t k = 0; k < now.size(); ++k)
-            FUZZ_CHECK(now[k] == original[k] || now[k] == wanted[k]);
-    }
+    FUZZ_CHECK(EachByteOneOf(now, original, wanted));
 }
 
 // The put-back the player is offered gives the file before the save, byte for byte.
@@ -255,7 +277,7 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
     std::vector<std::uint8_t> now = ReadWholeFile(path);
     const std::vector<std::uint8_t> &wanted = model.File();
     FUZZ_CHECK(now.size() == original.size());
-    CheckBackups(backups, original);
+    const std::filesystem::path finished = CheckBackups(backups, original);
     // A fault the save absorbs (or one in a call after the write, such as a removal) still
     // gives the whole write; a harmful one may fail it, and nothing else does.
     if (result.outcome == SaveOutcome::Written) {
@@ -264,7 +286,7 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
         FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
         FUZZ_CHECK(result.backup.empty() != withBackup);
         if (withBackup)
-            FUZZ_CHECK(ReadWholeFile(result.backup) == original);
+            FUZZ_CHECK(result.backup == finished); // whose bytes were checked above
     } else {
         FUZZ_CHECK(result.outcome == SaveOutcome::Failed);
         FUZZ_CHECK(files.Effect() == FaultEffect::Harmful);
