@@ -1,5 +1,6 @@
-// fuzz_load: any bytes as a save file, through the load, both rosters for a few faction
-// code, a sequence of edits and presets, and the save back into the same scratch file.
+// fuzz_load: any bytes as a save file, through the load, a sequence of edits and presets,
+// both rosters for two faction codes (on one input in four), and the save back into the same
+// scratch file.
 //
 // The input is the file's content followed by a tail that the harness reads from its end:
 // a fault plan for the load, one for the save, whether the save makes a backup, then the
