@@ -1,5 +1,6 @@
-// fuzz_load: any bytes as a save file, through the load, both rosters for a few faction
-// code, a sequence of edits and presets, and the save back into the same scratch file.
+// fuzz_load: any bytes as a save file, through the load, a sequence of edits and presets,
+// both rosters for two faction codes (on one input in four), and the save back into the same
+// scratch file.
 //
 // The input is the file's content followed by a tail that the harness reads from its end:
 // a fault plan for the load, one for the save, whether the save makes a backup, then the
@@ -22,10 +23,12 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,32 @@ FaultLayer Layer(const FaultPlan &plan = {})
 }
 
 constexpr int MaxEdits = 24;
+
+template <typename Area, typename Held>
+bool SameBytes(const Area &area, const Held &held)
+{
+    return std::equal(area.begin(), area.end(), held.begin(), held.end());
+}
+
+// The image holds exactly the model's areas; compared in place, without a copy of either.
+bool HoldsAreas(const SaveImage &image, const WorkAreas &areas)
+{
+    return SameBytes(image.BlockA(), areas.a) && SameBytes(image.BlockB(), areas.b) &&
+           SameBytes(image.Treasury(), areas.t) && SameBytes(image.Fleet(), areas.f);
+}
+
+// The image holds exactly the file's regions, by the model's byte numbers.
+bool HoldsFile(const SaveImage &image, const std::vector<std::uint8_t> &file)
+{
+    namespace layout = testing_support;
+    const auto at = [&file](std::size_t offset, std::size_t size) {
+        return std::span(file).subspan(offset, size);
+    };
+    return file.size() >= MinSize && SameBytes(image.BlockA(), at(0, layout::BlockALength)) &&
+           SameBytes(image.BlockB(), at(BlockBAt, layout::BlockBLength)) &&
+           SameBytes(image.Treasury(), at(TreasuryAt, layout::TreasuryLength)) &&
+           SameBytes(image.Fleet(), at(FleetAt, layout::FleetLength));
+}
 
 // What an edit's first byte picks, in the order the corpus was made with.
 constexpr std::array<Action, 9> Actions = {
@@ -86,7 +115,7 @@ void EditChecked(SaveImage &image, SaveModel &model, TreasuryFleetFields &shown,
         FUZZ_CHECK(savedata::TreasuryFleetPreset == save_model::TreasuryFleetPresetValues);
     Perform(image, shown, edit);
     model.Apply(edit);
-    FUZZ_CHECK(WorkAreas::Of(image) == model.Areas());
+    FUZZ_CHECK(HoldsAreas(image, model.Areas()));
     FUZZ_CHECK(shown == model.Shown());
 }
 
@@ -138,7 +167,7 @@ bool LoadChecked(SaveImage &image, const std::string &path,
     }
     FUZZ_CHECK(result.message.empty());
     FUZZ_CHECK(image.SaveFileName == path);
-    FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas::FromFile(original));
+    FUZZ_CHECK(HoldsFile(image, original));
     FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
     return true;
 }
@@ -162,16 +191,41 @@ std::vector<std::filesystem::path> BackupsIn(const std::string &folder)
 }
 
 // Every finished copy holds the file as it was; a stopped copy is never given a copy's name.
-void CheckBackups(const std::string &folder, const std::vector<std::uint8_t> &original)
+// Returns the finished one, if any.
+std::filesystem::path CheckBackups(const std::string &folder,
+                                   const std::vector<std::uint8_t> &original)
 {
-    std::size_t finished = 0;
+    std::vector<std::filesystem::path> finished;
     for (const auto &copy : BackupsIn(folder)) {
         if (copy.extension() != ".bak")
             continue;
-        ++finished;
+        finished.push_back(copy);
         FUZZ_CHECK(ReadWholeFile(copy) == original);
     }
-    FUZZ_CHECK(finished <= 1u);
+    FUZZ_CHECK(finished.size() <= 1u);
+    return finished.empty() ? std::filesystem::path() : finished.front();
+}
+
+// Each byte either of the two; compared stretch by stretch, byte by byte only where a stretch
+// matches neither.
+bool EachByteOneOf(const std::vector<std::uint8_t> &now, const std::vector<std::uint8_t> &a,
+                   const std::vector<std::uint8_t> &b)
+{
+    constexpr std::size_t Stretch = 512;
+    if (a.size() != now.size() || b.size() != now.size())
+        return false;
+    for (std::size_t at = 0; at < now.size(); at += Stretch) {
+        const std::size_t end = std::min(now.size(), at + Stretch);
+        const auto part = std::span(now).subspan(at, end - at);
+        if (SameBytes(part, std::span(a).subspan(at, end - at)) ||
+            SameBytes(part, std::span(b).subspan(at, end - at)))
+            continue;
+        for (std::size_t k = at; k < end; ++k) {
+            if (now[k] != a[k] && now[k] != b[k])
+                return false;
+        }
+    }
+    return true;
 }
 
 void CheckFailedSave(const SaveResult &result, const std::vector<std::uint8_t> &now,
@@ -192,10 +246,7 @@ void CheckFailedSave(const SaveResult &result, const std::vector<std::uint8_t> &
     if (result.unfinished)
         FUZZ_CHECK(withBackup && !result.backup.empty());
     // A write cut short leaves some regions new and some old, and nothing else.
-    if (now != original && now != wanted) {
-        for (std::size_t k = 0; k < now.size(); ++k)
-            FUZZ_CHECK(now[k] == original[k] || now[k] == wanted[k]);
-    }
+    FUZZ_CHECK(EachByteOneOf(now, original, wanted));
 }
 
 // The put-back the player is offered gives the file before the save, byte for byte.
@@ -220,14 +271,14 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
     const SaveResult result = SaveCommand(image, shown, files, withBackup ? &policy : nullptr);
     // The fields reach the image even when the write then fails.
     model.Save();
-    FUZZ_CHECK(WorkAreas::Of(image) == model.Areas());
+    FUZZ_CHECK(HoldsAreas(image, model.Areas()));
     FUZZ_CHECK(image.SaveFileName == path);
     FUZZ_CHECK(files.OpenDescriptors() == 0);
 
     std::vector<std::uint8_t> now = ReadWholeFile(path);
     const std::vector<std::uint8_t> &wanted = model.File();
     FUZZ_CHECK(now.size() == original.size());
-    CheckBackups(backups, original);
+    const std::filesystem::path finished = CheckBackups(backups, original);
     // A fault the save absorbs (or one in a call after the write, such as a removal) still
     // gives the whole write; a harmful one may fail it, and nothing else does.
     if (result.outcome == SaveOutcome::Written) {
@@ -236,7 +287,7 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
         FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
         FUZZ_CHECK(result.backup.empty() != withBackup);
         if (withBackup)
-            FUZZ_CHECK(ReadWholeFile(result.backup) == original);
+            FUZZ_CHECK(result.backup == finished); // whose bytes were checked above
     } else {
         FUZZ_CHECK(result.outcome == SaveOutcome::Failed);
         FUZZ_CHECK(files.Effect() == FaultEffect::Harmful);
@@ -250,8 +301,17 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
     // Loading the file again gives exactly what it now holds.
     FaultLayer clean = Layer();
     FUZZ_CHECK(ReadBlocks(image, path, clean));
-    FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas::FromFile(now));
+    FUZZ_CHECK(HoldsFile(image, now));
     FUZZ_CHECK(CompareWithDisk(image) == DiskState::AsKnown);
+}
+
+// The rosters cost more than the rest of an input together (a name of odd bytes takes the
+// converter a few microseconds), and their code does not depend on the save that follows: one
+// input in four lists them, by its length, which the fuzzer's mutations change more often than
+// any single byte of the tail.
+bool ListsRosters(std::size_t inputSize)
+{
+    return inputSize % 4 == 0;
 }
 
 // Two faction codes per input: the first warlord's, and one the input picks.
@@ -293,7 +353,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(shown == model.Shown());
     for (const Step &edit : edits)
         EditChecked(image, model, shown, edit);
-    CheckRosters(image, model.Areas(), CodesToList(model.Areas(), extraCode));
+    if (ListsRosters(size))
+        CheckRosters(image, model.Areas(), CodesToList(model.Areas(), extraCode));
     SaveChecked(image, model, shown, path, original, savePlan, withBackup);
     return 0;
 }

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fuzzing {
 
@@ -44,20 +46,35 @@ void EmptyFolder(const std::string &folder)
         std::filesystem::remove_all(entry.path(), error);
 }
 
+// Plain POSIX calls: a stream's buffer and locale cost more than the copy itself.
 void WriteWholeFile(const std::filesystem::path &path, std::span<const std::uint8_t> bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
-    FUZZ_CHECK(out.good());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FUZZ_CHECK(fd >= 0);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        FUZZ_CHECK(put > 0);
+        done += static_cast<std::size_t>(put);
+    }
+    FUZZ_CHECK(::close(fd) == 0);
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    FUZZ_CHECK(in.good());
-    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
-    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<long>(bytes.size()));
-    FUZZ_CHECK(in.gcount() == static_cast<long>(bytes.size()));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    FUZZ_CHECK(fd >= 0);
+    struct stat info
+    {};
+    FUZZ_CHECK(::fstat(fd, &info) == 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        FUZZ_CHECK(got > 0);
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +39,13 @@ public:
     {
         content.insert(content.end(), consumed_.rbegin(), consumed_.rend());
         return content;
+    }
+    // fuzz_load lists the rosters for an input whose length is a multiple of four: the content
+    // grows by zeros to make it one.
+    Bytes AppendListingRosters(Bytes content) const
+    {
+        content.resize(content.size() + (4 - (content.size() + consumed_.size()) % 4) % 4);
+        return AppendTo(std::move(content));
     }
 
 private:
@@ -134,6 +142,10 @@ void LoadSeeds(const fs::path &folder)
     WriteFile(folder / "seed-every-edit",
               EveryEdit().AppendTo(SyntheticSave(25000, false, 900000)));
     WriteFile(folder / "seed-random-filler", EveryEdit().AppendTo(SyntheticSave(20480, true, 5)));
+    WriteFile(folder / "seed-rosters-every-edit",
+              EveryEdit().AppendListingRosters(SyntheticSave(25000, false, 900000)));
+    WriteFile(folder / "seed-rosters-random-filler",
+              EveryEdit().AppendListingRosters(SyntheticSave(20480, true, 5)));
     WriteFile(folder / "seed-one-byte-short",
               plain.AppendTo(SyntheticSave(SmallestSave - 1, false, 0)));
     WriteFile(folder / "seed-empty", {});

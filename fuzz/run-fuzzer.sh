@@ -24,7 +24,9 @@ target_flags=()
 
 # A short allocation context, a small quarantine and no fill of new blocks: each allocation
 # then costs a fraction of the defaults, and every report still shows where the fault is.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:malloc_context_size=3:quarantine_size_mb=16:max_malloc_fill_size=0}
+# Freed memory stays poisoned for the next 2 MB freed, more than two inputs of fuzz_load (some
+# 0.8 MB each); a smaller quarantine keeps the buffers in the cache.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:malloc_context_size=3:quarantine_size_mb=2:max_malloc_fill_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 # From the work folder, where libFuzzer writes the logs of its jobs.

@@ -209,9 +209,10 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
     return copy.final;
 }
 
-std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy &policy)
+namespace {
+
+std::vector<fs::path> BackupsWithPrefix(const std::string &prefix, const BackupPolicy &policy)
 {
-    const std::string prefix = BackupPrefix(savePath);
     std::vector<fs::path> copies;
     std::error_code error;
     for (const auto &entry : fs::directory_iterator(policy.folder, error)) {
@@ -220,6 +221,13 @@ std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy 
     }
     std::sort(copies.begin(), copies.end());
     return copies;
+}
+
+} // namespace
+
+std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy &policy)
+{
+    return BackupsWithPrefix(BackupPrefix(savePath), policy);
 }
 
 // Keeps the given copy and the newest others, by name; the kept one is left out of the count
@@ -233,7 +241,7 @@ void PruneBackups(FileLayer &files, const std::string &savePath, const BackupPol
         if (IsCopyOf(entry.path(), prefix, Unfinished))
             files.Remove(entry.path().c_str());
     }
-    std::vector<fs::path> copies = BackupsOf(savePath, policy);
+    std::vector<fs::path> copies = BackupsWithPrefix(prefix, policy);
     std::erase(copies, kept);
     const std::size_t keep = policy.keep > 0 ? policy.keep - 1 : 0;
     for (std::size_t i = 0; i + keep < copies.size(); ++i)

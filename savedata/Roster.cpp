@@ -59,6 +59,7 @@ std::vector<RosterRow> RowsOfHouse(FactionCode code, const RosterShape<Columns> 
         if (rec[shape.factionByte] != code)
             continue;
         RosterRow &row = rows.emplace_back();
+        row.reserve(2 + Columns);
         row.push_back(std::to_string(i));
         row.push_back(DecodeName(rec.first(shape.nameSize)));
         for (const ValueColumn &value : shape.values)

@@ -77,14 +77,17 @@ TransferResult Failed(std::string_view message)
 
 namespace {
 
-// The four regions of one reading, beside the whole-file reading the guard keeps.
+// The four regions of one reading, beside the whole-file reading the guard keeps. Block B
+// follows Block A in the file, so both are read into one buffer, each at its own place.
 struct Reading
 {
-    std::vector<std::uint8_t> blockA = std::vector<std::uint8_t>(BlockASize);
-    std::vector<std::uint8_t> blockB = std::vector<std::uint8_t>(BlockBSize);
+    std::vector<std::uint8_t> blocks = std::vector<std::uint8_t>(BlockASize + BlockBSize);
     std::array<std::uint8_t, TreasurySize> treasury{};
     std::array<std::uint8_t, FleetSize> fleet{};
     FileFingerprint fingerprint;
+
+    std::span<std::uint8_t> BlockA() { return std::span(blocks).first(BlockASize); }
+    std::span<std::uint8_t> BlockB() { return std::span(blocks).subspan(BlockASize); }
 };
 
 enum class ReadStatus { Taken, Refused, Disagrees };
@@ -93,11 +96,10 @@ enum class ReadStatus { Taken, Refused, Disagrees };
 // would hold the old values while the guard knew the new ones.
 bool Agrees(const Reading &reading)
 {
-    std::vector<std::uint8_t> blocks(reading.blockA);
-    blocks.insert(blocks.end(), reading.blockB.begin(), reading.blockB.end());
+    const std::vector<std::uint8_t> &blocks = reading.blocks;
     return PrintAgreesWith(reading.fingerprint, blocks, reading.treasury) &&
            std::equal(reading.fleet.begin(), reading.fleet.end(),
-                      blocks.begin() + static_cast<std::ptrdiff_t>(FleetOffset));
+                      blocks.begin() + static_cast<std::ptrdiff_t>(FleetOffset - BlockAOffset));
 }
 
 ReadStatus ReadOnce(SaveFile &file, Reading &reading)
@@ -109,8 +111,8 @@ ReadStatus ReadOnce(SaveFile &file, Reading &reading)
         return ReadStatus::Refused;
     // Positions, sizes and order as the file format fixes them.
     const std::array<Region, 4> regions = {{
-        {BlockAOffset, reading.blockA},
-        {BlockBOffset, reading.blockB},
+        {BlockAOffset, reading.BlockA()},
+        {BlockBOffset, reading.BlockB()},
         {TreasuryOffset, reading.treasury},
         {FleetOffset, reading.fleet},
     }};
@@ -147,8 +149,8 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
         return Failed(msg::ReadFailed);
     file.Close(); // nothing was written, so a failed close loses nothing
 
-    std::copy(reading.blockA.begin(), reading.blockA.end(), image.BlockA().begin());
-    std::copy(reading.blockB.begin(), reading.blockB.end(), image.BlockB().begin());
+    std::ranges::copy(reading.BlockA(), image.BlockA().begin());
+    std::ranges::copy(reading.BlockB(), image.BlockB().begin());
     std::copy(reading.treasury.begin(), reading.treasury.end(), image.Treasury().begin());
     std::copy(reading.fleet.begin(), reading.fleet.end(), image.Fleet().begin());
     image.SaveFileName = path;

@@ -39,17 +39,35 @@ bool OnlyOldAndNew(std::span<const std::uint8_t> old, std::span<const std::uint8
                    const std::vector<WrittenRegion> &regions)
 {
     const bool cut = now.size() != old.size();
-    std::vector<std::uint8_t> newest(now.size()), written(now.size());
+    // The file as a complete write would leave it: the old bytes (zeros past their end) with
+    // the regions over them, later ones over earlier.
+    std::vector<std::uint8_t> newest(now.size());
+    std::copy_n(old.begin(), std::min(old.size(), now.size()), newest.begin());
     for (const WrittenRegion &region : regions) {
-        for (std::size_t k = 0; k < region.bytes.size() && region.offset + k < now.size(); ++k) {
-            newest[region.offset + k] = region.bytes[k];
-            written[region.offset + k] = 1;
-        }
+        if (region.offset >= now.size())
+            continue;
+        const std::size_t count =
+            std::min<std::size_t>(region.bytes.size(), now.size() - region.offset);
+        std::copy_n(region.bytes.begin(), count,
+                    newest.begin() + static_cast<std::ptrdiff_t>(region.offset));
     }
-    for (std::size_t k = 0; k < now.size(); ++k) {
-        const bool isOld = k < old.size() && now[k] == old[k];
-        if (!isOld && !(written[k] && now[k] == newest[k]) && !(cut && now[k] == 0))
-            return false;
+    const auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    };
+    // Stretch by stretch, so that only the stretch where a write stopped is looked at byte by
+    // byte.
+    constexpr std::size_t Stretch = 512;
+    for (std::size_t at = 0; at < now.size(); at += Stretch) {
+        const std::size_t end = std::min(now.size(), at + Stretch);
+        const auto part = now.subspan(at, end - at);
+        if (same(part, std::span(newest).subspan(at, end - at)) ||
+            (end <= old.size() && same(part, old.subspan(at, end - at))))
+            continue;
+        for (std::size_t k = at; k < end; ++k) {
+            const bool isOld = k < old.size() && now[k] == old[k];
+            if (!isOld && now[k] != newest[k] && !(cut && now[k] == 0))
+                return false;
+        }
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #pragma once
-// SHA-256, to give backups of saves with the same name in other folders names of their own.
+// SHA-256, to give backups of saves with the same name in other folders names of their own and
+// to seal the journal's records. Nettle's, which uses the processor's SHA instructions.
+
+#include <nettle/sha2.h>
 
 #include <array>
 #include <cstdint>
@@ -17,12 +20,7 @@ public:
     FileDigest Finish();
 
 private:
-    void Block(const std::uint8_t *block);
-
-    std::array<std::uint32_t, 8> state_;
-    std::array<std::uint8_t, 64> pending_{};
-    std::size_t pendingSize_ = 0;
-    std::uint64_t totalBytes_ = 0;
+    sha256_ctx context_{};
 };
 
 } // namespace savedata

@@ -50,7 +50,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # Depends: what dpkg-shlibdeps found in the binary, and the font the windows use.
 depends=$(field Depends)
 depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic \
+for needed in libc6 libstdc++6 libnettle8 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic \
     qt6-translations-l10n; do
     grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
