@@ -156,11 +156,31 @@ enum class KeyMatch { Other, Target, Below };
 struct Lookup
 {
     explicit Lookup(const WantedValue &wanted)
-        : parts(wanted.keyPath.split(u'\\', Qt::SkipEmptyParts)), value(wanted.valueName)
+        : keyPath(wanted.keyPath), escapedLower(EscapedLower(wanted.keyPath)),
+          value(wanted.valueName)
+    {}
+
+    // The parts joined as the wineserver writes them, in lower case; empty unless all ASCII.
+    static std::string EscapedLower(const QString &keyPath)
     {
-        const QString lowered = parts.join(QStringLiteral("\\\\")).toLower();
+        const QString lowered = keyPath.toLower();
         const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
-        escapedLower = bytes.size() == lowered.size() ? bytes : QByteArray();
+        if (bytes.size() != lowered.size())
+            return {};
+        std::string escaped;
+        escaped.reserve(2 * static_cast<std::size_t>(bytes.size()));
+        bool separator = false; // between two parts; empty parts are skipped
+        for (const char c : bytes) {
+            if (c == '\\') {
+                separator = !escaped.empty();
+                continue;
+            }
+            if (separator)
+                escaped += "\\\\";
+            separator = false;
+            escaped += c;
+        }
+        return escaped;
     }
 
     // Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
@@ -168,7 +188,7 @@ struct Lookup
     // once without decoding the line.
     std::optional<KeyMatch> MatchBytes(std::string_view path) const
     {
-        const auto size = static_cast<std::size_t>(escapedLower.size());
+        const std::size_t size = escapedLower.size();
         const std::size_t common = std::min(path.size(), size);
         const auto lower = [](char c) {
             return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -184,17 +204,22 @@ struct Lookup
         return std::nullopt;
     }
 
-    KeyMatch MatchParts(const QStringList &keyParts) const
+    // Split only when the bytes cannot tell, which most lookups never meet.
+    KeyMatch MatchParts(const QStringList &keyParts)
     {
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (i >= keyParts.size() || keyParts[i].compare(parts[i], Qt::CaseInsensitive) != 0)
+        if (!parts)
+            parts = keyPath.split(u'\\', Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < parts->size(); ++i) {
+            if (i >= keyParts.size() || keyParts[i].compare((*parts)[i], Qt::CaseInsensitive) != 0)
                 return KeyMatch::Other;
         }
-        return keyParts.size() == parts.size() ? KeyMatch::Target : KeyMatch::Below;
+        return keyParts.size() == parts->size() ? KeyMatch::Target : KeyMatch::Below;
     }
 
-    QStringList parts;
-    QByteArray escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
+    QString keyPath;
+    std::optional<QStringList> parts;
+    std::string
+        escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
     QString value;
     KeyMatch current = KeyMatch::Other;
     bool keyFound = false;
@@ -262,6 +287,7 @@ public:
     std::vector<RegistryLookup> Results() const
     {
         std::vector<RegistryLookup> results;
+        results.reserve(lookups_.size());
         for (const Lookup &lookup : lookups_) {
             const ValueState missing = lookup.keyFound ? ValueState::NoValue : ValueState::NoKey;
             results.push_back(headerSeen_ ? lookup.found.value_or(RegistryLookup{missing, {}, {}})
