@@ -161,26 +161,15 @@ struct Lookup
     {}
 
     // The parts joined as the wineserver writes them, in lower case; empty unless all ASCII.
-    static std::string EscapedLower(const QString &keyPath)
+    // Qt's own byte operations: a loop of ours over each character costs more here.
+    static QByteArray EscapedLower(const QString &keyPath)
     {
-        const QString lowered = keyPath.toLower();
-        const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
-        if (bytes.size() != lowered.size())
+        QByteArray bytes = keyPath.toUtf8(); // as long as the text only when it is ASCII
+        if (bytes.size() != keyPath.size())
             return {};
-        std::string escaped;
-        escaped.reserve(2 * static_cast<std::size_t>(bytes.size()));
-        bool separator = false; // between two parts; empty parts are skipped
-        for (const char c : bytes) {
-            if (c == '\\') {
-                separator = !escaped.empty();
-                continue;
-            }
-            if (separator)
-                escaped += "\\\\";
-            separator = false;
-            escaped += c;
-        }
-        return escaped;
+        if (bytes.startsWith('\\') || bytes.endsWith('\\') || bytes.contains("\\\\"))
+            bytes = keyPath.split(u'\\', Qt::SkipEmptyParts).join(u'\\').toUtf8();
+        return bytes.toLower().replace('\\', "\\\\");
     }
 
     // Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
@@ -188,7 +177,7 @@ struct Lookup
     // once without decoding the line.
     std::optional<KeyMatch> MatchBytes(std::string_view path) const
     {
-        const std::size_t size = escapedLower.size();
+        const auto size = static_cast<std::size_t>(escapedLower.size());
         const std::size_t common = std::min(path.size(), size);
         const auto lower = [](char c) {
             return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -218,8 +207,7 @@ struct Lookup
 
     QString keyPath;
     std::optional<QStringList> parts;
-    std::string
-        escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
+    QByteArray escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
     QString value;
     KeyMatch current = KeyMatch::Other;
     bool keyFound = false;
