@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace gamefolder {
 
@@ -28,18 +27,18 @@ std::optional<QString> ResolvePart(const QString &folder, const QString &part)
 
 std::optional<QString> MapWindowsPath(const QString &prefix, const QString &windowsPath)
 {
-    static const QRegularExpression Drive(QStringLiteral("^([A-Za-z]):(?:[\\\\/]|$)"));
-    const QRegularExpressionMatch drive = Drive.match(windowsPath);
-    if (!drive.hasMatch())
+    const QChar letter = windowsPath.isEmpty() ? QChar() : windowsPath[0];
+    const bool drive = windowsPath.size() >= 2 && letter.unicode() < 0x80 && letter.isLetter() &&
+                       windowsPath[1] == u':';
+    if (!drive || (windowsPath.size() > 2 && windowsPath[2] != u'\\' && windowsPath[2] != u'/'))
         return std::nullopt; // "C:folder" is relative to the drive's current folder
-    const QFileInfo link(prefix + QStringLiteral("/dosdevices/") + drive.captured(1).toLower() +
-                         u':');
+    const QFileInfo link(prefix + QStringLiteral("/dosdevices/") + letter.toLower() + u':');
     if (!link.isDir())
         return std::nullopt;
     QString current = link.isSymLink() ? link.symLinkTarget() : link.filePath();
     current.chop(current.endsWith(u'/') ? 1 : 0); // "z:" links to "/"
-    static const QRegularExpression Separators(QStringLiteral("[\\\\/]"));
-    for (const QString &part : windowsPath.mid(2).split(Separators, Qt::SkipEmptyParts)) {
+    const QString parts = windowsPath.mid(2).replace(u'/', u'\\');
+    for (const QString &part : parts.split(u'\\', Qt::SkipEmptyParts)) {
         if (part == u"." || part == u".." || part.contains(QChar(u'\0')))
             return std::nullopt;
         auto next = ResolvePart(current, part);
