@@ -1,23 +1,42 @@
 #include "gamefolder/WindowsPath.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <string_view>
+
+#include <dirent.h>
 
 namespace gamefolder {
 
 namespace {
 
+// The first name in the folder, in name order, that matches part in any letter case; every
+// entry counts, hidden ones and broken links too. readdir alone: QDir would make a QFileInfo
+// of each entry and sort them.
+std::optional<QString> FirstCaseInsensitiveMatch(const QString &folder, const QString &part)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    std::optional<QString> best;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view raw = entry->d_name;
+        if (raw == "." || raw == "..")
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.compare(part, Qt::CaseInsensitive) == 0 && (!best || name < *best))
+            best = name;
+    }
+    ::closedir(dir);
+    return best;
+}
+
 std::optional<QString> ResolvePart(const QString &folder, const QString &part)
 {
     if (QFileInfo::exists(folder + u'/' + part))
         return folder + u'/' + part;
-    std::optional<QString> best;
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        if (name.compare(part, Qt::CaseInsensitive) == 0 && (!best || name < *best))
-            best = name;
-    }
+    const std::optional<QString> best = FirstCaseInsensitiveMatch(folder, part);
     if (!best)
         return std::nullopt;
     return folder + u'/' + *best;
