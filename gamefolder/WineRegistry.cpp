@@ -155,10 +155,7 @@ enum class KeyMatch { Other, Target, Below };
 
 struct Lookup
 {
-    explicit Lookup(const WantedValue &wanted)
-        : keyPath(wanted.keyPath), escapedLower(EscapedLower(wanted.keyPath)),
-          value(wanted.valueName)
-    {}
+    explicit Lookup(const WantedValue &wanted) : keyPath(wanted.keyPath), value(wanted.valueName) {}
 
     // The parts joined as the wineserver writes them, in lower case; empty unless all ASCII.
     // Qt's own byte operations: a loop of ours over each character costs more here.
@@ -175,19 +172,22 @@ struct Lookup
     // Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
     // key itself is mostly written just as the wineserver escapes it: the bytes then tell at
     // once without decoding the line.
-    std::optional<KeyMatch> MatchBytes(std::string_view path) const
+    std::optional<KeyMatch> MatchBytes(std::string_view path)
     {
-        const auto size = static_cast<std::size_t>(escapedLower.size());
+        if (!escapedLower) // most texts that are not a registry have no key line
+            escapedLower = EscapedLower(keyPath);
+        const QByteArray &wanted = *escapedLower;
+        const auto size = static_cast<std::size_t>(wanted.size());
         const std::size_t common = std::min(path.size(), size);
         const auto lower = [](char c) {
             return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
         };
         std::size_t i = 0;
-        while (i < common && lower(path[i]) == escapedLower[i])
+        while (i < common && lower(path[i]) == wanted[i])
             ++i;
         if (size > 0 && i == path.size() && i == size)
             return KeyMatch::Target;
-        if (i < common && escapedLower[i] != '\\' && path[i] != '\\' &&
+        if (i < common && wanted[i] != '\\' && path[i] != '\\' &&
             static_cast<unsigned char>(path[i]) < 0x80)
             return KeyMatch::Other;
         return std::nullopt;
@@ -207,7 +207,7 @@ struct Lookup
 
     QString keyPath;
     std::optional<QStringList> parts;
-    QByteArray escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
+    std::optional<QByteArray> escapedLower; // made on first use; empty if not ASCII
     QString value;
     KeyMatch current = KeyMatch::Other;
     bool keyFound = false;
