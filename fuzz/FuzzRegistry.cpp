@@ -1,7 +1,7 @@
 // fuzz_registry: any system.reg text, through the registry lookup and the mapping of the
 // game folder's Windows path onto a scratch prefix whose folders the input shapes. A text that
-// is not a registry file goes instead through one of the Wine managers' settings readers
-// (Steam's VDF, Lutris's YAML, Heroic's JSON), which must take anything.
+// is not a registry file also goes through one of the Wine managers' settings readers (Steam's
+// VDF, Lutris's YAML, Heroic's JSON), which must take anything.
 //
 // The input is the text followed by one byte, read from its end. For a registry file it says
 // how much of the folder tree named by "Path" to build and in which letter case: where the
@@ -119,9 +119,8 @@ std::string Respelt(std::string name, const TreeShape &shape)
     return name;
 }
 
-// The folders, links and files made for one input, under a prefix made once. Only what
-// differs from the last input's tree is rebuilt: making and removing folders is most of an
-// input's cost otherwise.
+// The folders, links and files made for one input's tree, remembered so that the next tree
+// can take their place without listing the prefix.
 class ScratchTree
 {
 public:
@@ -207,8 +206,9 @@ std::optional<fs::path> BuildTree(ScratchTree &tree, const fs::path &prefix,
     return real;
 }
 
-// The prefix with its system.reg, made once; each input rewrites the file in place and the
-// tree only when the input asks for another one.
+// The prefix with its system.reg, made once: removing and making folders cost more than the
+// code under test. Each input rewrites the file in place, and the tree only when it asks for
+// another one; the code under test only reads, so a tree kept is the tree built.
 class ScratchPrefix
 {
 public:
@@ -233,9 +233,8 @@ public:
     // Still the file written, holding the same bytes.
     bool RegistryHolds(std::string_view text)
     {
-        struct stat byName
-        {
-        }, byHandle{};
+        struct stat byName = {};
+        struct stat byHandle = {};
         if (::stat(registry_.c_str(), &byName) != 0 || ::fstat(fd_, &byHandle) != 0 ||
             byName.st_ino != byHandle.st_ino || byName.st_size != static_cast<off_t>(text.size()))
             return false;
