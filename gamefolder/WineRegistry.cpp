@@ -155,46 +155,59 @@ enum class KeyMatch { Other, Target, Below };
 
 struct Lookup
 {
-    explicit Lookup(const WantedValue &wanted)
-        : parts(wanted.keyPath.split(u'\\', Qt::SkipEmptyParts)), value(wanted.valueName)
+    explicit Lookup(const WantedValue &wanted) : keyPath(wanted.keyPath), value(wanted.valueName) {}
+
+    // The parts joined as the wineserver writes them, in lower case; empty unless all ASCII.
+    // Qt's own byte operations: a loop of ours over each character costs more here.
+    static QByteArray EscapedLower(const QString &keyPath)
     {
-        const QString lowered = parts.join(QStringLiteral("\\\\")).toLower();
-        const QByteArray bytes = lowered.toUtf8(); // as long as the text only when it is ASCII
-        escapedLower = bytes.size() == lowered.size() ? bytes : QByteArray();
+        QByteArray bytes = keyPath.toUtf8(); // as long as the text only when it is ASCII
+        if (bytes.size() != keyPath.size())
+            return {};
+        if (bytes.startsWith('\\') || bytes.endsWith('\\') || bytes.contains("\\\\"))
+            bytes = keyPath.split(u'\\', Qt::SkipEmptyParts).join(u'\\').toUtf8();
+        return bytes.toLower().replace('\\', "\\\\");
     }
 
     // Most keys differ from the wanted one in a plain ASCII character early on, and the wanted
     // key itself is mostly written just as the wineserver escapes it: the bytes then tell at
     // once without decoding the line.
-    std::optional<KeyMatch> MatchBytes(std::string_view path) const
+    std::optional<KeyMatch> MatchBytes(std::string_view path)
     {
-        const auto size = static_cast<std::size_t>(escapedLower.size());
+        if (!escapedLower) // most texts that are not a registry have no key line
+            escapedLower = EscapedLower(keyPath);
+        const QByteArray &wanted = *escapedLower;
+        const auto size = static_cast<std::size_t>(wanted.size());
         const std::size_t common = std::min(path.size(), size);
         const auto lower = [](char c) {
             return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
         };
         std::size_t i = 0;
-        while (i < common && lower(path[i]) == escapedLower[i])
+        while (i < common && lower(path[i]) == wanted[i])
             ++i;
         if (size > 0 && i == path.size() && i == size)
             return KeyMatch::Target;
-        if (i < common && escapedLower[i] != '\\' && path[i] != '\\' &&
+        if (i < common && wanted[i] != '\\' && path[i] != '\\' &&
             static_cast<unsigned char>(path[i]) < 0x80)
             return KeyMatch::Other;
         return std::nullopt;
     }
 
-    KeyMatch MatchParts(const QStringList &keyParts) const
+    // Split only when the bytes cannot tell, which most lookups never meet.
+    KeyMatch MatchParts(const QStringList &keyParts)
     {
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (i >= keyParts.size() || keyParts[i].compare(parts[i], Qt::CaseInsensitive) != 0)
+        if (!parts)
+            parts = keyPath.split(u'\\', Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < parts->size(); ++i) {
+            if (i >= keyParts.size() || keyParts[i].compare((*parts)[i], Qt::CaseInsensitive) != 0)
                 return KeyMatch::Other;
         }
-        return keyParts.size() == parts.size() ? KeyMatch::Target : KeyMatch::Below;
+        return keyParts.size() == parts->size() ? KeyMatch::Target : KeyMatch::Below;
     }
 
-    QStringList parts;
-    QByteArray escapedLower; // the path as the wineserver writes it, lower case; empty if not ASCII
+    QString keyPath;
+    std::optional<QStringList> parts;
+    std::optional<QByteArray> escapedLower; // made on first use; empty if not ASCII
     QString value;
     KeyMatch current = KeyMatch::Other;
     bool keyFound = false;
@@ -262,6 +275,7 @@ public:
     std::vector<RegistryLookup> Results() const
     {
         std::vector<RegistryLookup> results;
+        results.reserve(lookups_.size());
         for (const Lookup &lookup : lookups_) {
             const ValueState missing = lookup.keyFound ? ValueState::NoValue : ValueState::NoKey;
             results.push_back(headerSeen_ ? lookup.found.value_or(RegistryLookup{missing, {}, {}})

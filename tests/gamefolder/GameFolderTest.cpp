@@ -387,6 +387,11 @@ TEST(BoundedFileTest, ReadsRegularFilesUpToTheLimit)
     EXPECT_EQ(gamefolder::ReadBoundedFile(Q(tree.MakeFolder("folder.reg"))), std::nullopt);
     // /proc files report a size of 0 and then give more.
     EXPECT_EQ(gamefolder::ReadBoundedFile(QStringLiteral("/proc/self/maps"), 10), std::nullopt);
+    // ... and read whole, through several reads, within the limit.
+    const auto maps = gamefolder::ReadBoundedFile(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps);
+    EXPECT_GT(maps->size(), 4096);
+    EXPECT_TRUE(maps->contains("[stack]") && maps->endsWith('\n'));
 }
 
 } // namespace
