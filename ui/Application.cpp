@@ -99,10 +99,13 @@ void InstallQtJapanese(const QString &folder)
     installed = translator.release();
 }
 
-// The desktop's theme may draw the icon anew; the one drawn with the program is the fallback.
-QIcon EditorIcon(const QString &appId)
+// The icon drawn with the program, at the sizes window managers draw a window with (title bar,
+// task bar, Alt+Tab, a large switcher). The theme's copy is the same picture and keeps
+// serving the launcher and the desktop entry; looking it up would read every icon theme's
+// index before the window is first drawn.
+QIcon EditorIcon()
 {
-    return QIcon::fromTheme(appId, BundledIcon(QStringLiteral(":/icons")));
+    return BundledIcon(QStringLiteral(":/icons"), {16, 32, 48, 256});
 }
 
 } // namespace
@@ -159,7 +162,7 @@ void SetUpApplication(const QString &translationsFolder)
     QGuiApplication::setDesktopFileName(appId);
     // Every window's icon, for the task bar and Alt+Tab.
     InitIconResource();
-    QApplication::setWindowIcon(EditorIcon(appId));
+    QApplication::setWindowIcon(EditorIcon());
     InstallQtJapanese(translationsFolder.isEmpty()
                           ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
                           : translationsFolder);
