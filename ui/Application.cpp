@@ -10,8 +10,11 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 // The icons' resource lives in a static library; Q_INIT_RESOURCE cannot be used in a namespace.
 static void InitIconResource()
@@ -150,6 +153,15 @@ int ReportCommandLine(const CommandLine &line)
     (void)std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
     (void)std::fflush(stream);
     return line.exitStatus();
+}
+
+std::jthread StartFontConfiguration()
+{
+    try {
+        return std::jthread([] { (void)FcInit(); });
+    } catch (const std::system_error &) {
+        return {};
+    }
 }
 
 void SetUpApplication(const QString &translationsFolder)
