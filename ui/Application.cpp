@@ -11,6 +11,7 @@
 #include <QTranslator>
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -157,6 +158,10 @@ int ReportCommandLine(const CommandLine &line)
 
 std::jthread StartFontConfiguration()
 {
+    // The editor's few threads allocate little: sharing the one malloc arena, the memory
+    // fontconfig frees on its thread serves the windows, where an arena of the thread's own
+    // would keep it apart (0.2 MiB at start).
+    (void)mallopt(M_ARENA_MAX, 1);
     try {
         return std::jthread([] { (void)FcInit(); });
     } catch (const std::system_error &) {
