@@ -34,10 +34,10 @@ bench: bench-build
 	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
 	    --runs $(BENCH_RUNS) $(addprefix --platform ,$(BENCH_PLATFORMS)) \
 	    > $(BENCH_OUT)/startup.tsv
-	@echo "== Start-up instructions (callgrind, offscreen, each program once)"
+	@echo "== Start-up instructions (callgrind, $(BENCH_PLATFORMS), each program once)"
 	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
 	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
-	    --platform offscreen --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
+	    $(addprefix --platform ,$(BENCH_PLATFORMS)) --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
 	@echo
 	@awk -f bench/table.awk $(BENCH_OUT)/prefix.tsv $(BENCH_OUT)/core.csv \
 	    $(BENCH_OUT)/gui.csv $(BENCH_OUT)/startup.tsv $(BENCH_OUT)/instructions.tsv | tee $(BENCH_OUT)/table.txt
@@ -53,7 +53,7 @@ bench-profile: bench-build
 	    --benchmark_min_time=0.01
 	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
 	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
-	    --platform offscreen --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
+	    $(addprefix --platform ,$(BENCH_PLATFORMS)) --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
 	@for f in $(BENCH_PROFILE)/*.callgrind $(BENCH_PROFILE)/*.callgrind-01; do \
 	    [ -f "$$f" ] || continue; \
 	    echo "== $$f"; callgrind_annotate --inclusive=yes $$f | sed -n '/^Ir/,$$p' | head -30; \

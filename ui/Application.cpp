@@ -10,8 +10,12 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 // The icons' resource lives in a static library; Q_INIT_RESOURCE cannot be used in a namespace.
 static void InitIconResource()
@@ -99,10 +103,13 @@ void InstallQtJapanese(const QString &folder)
     installed = translator.release();
 }
 
-// The desktop's theme may draw the icon anew; the one drawn with the program is the fallback.
-QIcon EditorIcon(const QString &appId)
+// The icon drawn with the program, at the sizes window managers draw a window with (title bar,
+// task bar, Alt+Tab, a large switcher). The theme's copy is the same picture and keeps
+// serving the launcher and the desktop entry; looking it up would read every icon theme's
+// index before the window is first drawn.
+QIcon EditorIcon()
 {
-    return QIcon::fromTheme(appId, BundledIcon(QStringLiteral(":/icons")));
+    return BundledIcon(QStringLiteral(":/icons"), {16, 32, 48, 256});
 }
 
 } // namespace
@@ -149,6 +156,19 @@ int ReportCommandLine(const CommandLine &line)
     return line.exitStatus();
 }
 
+std::jthread StartFontConfiguration()
+{
+    // The editor's few threads allocate little: sharing the one malloc arena, the memory
+    // fontconfig frees on its thread serves the windows, where an arena of the thread's own
+    // would keep it apart (0.2 MiB at start).
+    (void)mallopt(M_ARENA_MAX, 1);
+    try {
+        return std::jthread([] { (void)FcInit(); });
+    } catch (const std::system_error &) {
+        return {};
+    }
+}
+
 void SetUpApplication(const QString &translationsFolder)
 {
     // The program's name on the desktop; not a display name, which Qt would append to
@@ -159,7 +179,7 @@ void SetUpApplication(const QString &translationsFolder)
     QGuiApplication::setDesktopFileName(appId);
     // Every window's icon, for the task bar and Alt+Tab.
     InitIconResource();
-    QApplication::setWindowIcon(EditorIcon(appId));
+    QApplication::setWindowIcon(EditorIcon());
     InstallQtJapanese(translationsFolder.isEmpty()
                           ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
                           : translationsFolder);

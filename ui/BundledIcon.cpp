@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
@@ -78,8 +79,13 @@ private:
     QPixmap File(int side)
     {
         auto decoded = decoded_.find(side);
-        if (decoded == decoded_.end())
-            decoded = decoded_.insert(side, QPixmap(folder_ + QStringLiteral("/%1.png").arg(side)));
+        if (decoded == decoded_.end()) {
+            // Named as PNG, the file skips Qt's probe of every image format plug-in, which
+            // loads each plug-in's library first.
+            QImageReader reader(folder_ + QStringLiteral("/%1.png").arg(side), "png");
+            reader.setAutoDetectImageFormat(false);
+            decoded = decoded_.insert(side, QPixmap::fromImage(reader.read()));
+        }
         return *decoded;
     }
 
@@ -88,9 +94,8 @@ private:
     QHash<int, QPixmap> decoded_;
 };
 
-} // namespace
-
-QIcon BundledIcon(const QString &folder)
+// The sides of the folder's files, ascending.
+QList<int> FileSides(const QString &folder)
 {
     QList<int> sides;
     // Without a name filter, which Qt would compile into a regular expression.
@@ -102,5 +107,19 @@ QIcon BundledIcon(const QString &folder)
             sides << side;
     }
     std::sort(sides.begin(), sides.end());
-    return QIcon(new BundledIconEngine(folder, sides));
+    return sides;
+}
+
+} // namespace
+
+QIcon BundledIcon(const QString &folder)
+{
+    return QIcon(new BundledIconEngine(folder, FileSides(folder)));
+}
+
+QIcon BundledIcon(const QString &folder, const QList<int> &sides)
+{
+    QList<int> kept = FileSides(folder);
+    kept.removeIf([&](int side) { return !sides.contains(side); });
+    return QIcon(new BundledIconEngine(folder, kept));
 }

@@ -8,3 +8,6 @@
 
 // Picks sizes, scales down and draws the disabled and selected modes as Qt's file icon does.
 QIcon BundledIcon(const QString &folder);
+// The same icon from only those of its files whose side is listed. A window system is handed
+// every size the window's icon lists, each one decoded before the window is first drawn.
+QIcon BundledIcon(const QString &folder, const QList<int> &sides);
