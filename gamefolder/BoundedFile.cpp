@@ -1,5 +1,7 @@
 #include "gamefolder/BoundedFile.h"
 
+#include "savedata/RetryInterrupted.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -24,10 +26,9 @@ std::optional<QByteArray> ReadUpTo(int fd, qint64 limit, qint64 expected)
                 return bytes;
             bytes.resize(std::min(limit, std::max<qint64>(2 * used, 4096)));
         }
-        const ssize_t got =
-            ::read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = savedata::RetryInterrupted([&] {
+            return ::read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+        });
         if (got < 0)
             return std::nullopt;
         if (got == 0)

@@ -1,5 +1,7 @@
 #include "bench/startup/Process.h"
 
+#include "savedata/RetryInterrupted.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -108,9 +110,7 @@ std::optional<std::string> ReadLine(int fd, std::chrono::milliseconds timeout)
         if (poll(&p, 1, static_cast<int>(left)) <= 0)
             continue;
         char c;
-        const ssize_t got = read(fd, &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = savedata::RetryInterrupted([&] { return read(fd, &c, 1); });
         if (got <= 0)
             return std::nullopt;
         if (c == '\n')
@@ -125,8 +125,7 @@ Ended Reap(pid_t pid, bool kill)
         ::kill(pid, SIGKILL);
     Ended ended;
     rusage usage{};
-    while (wait4(pid, &ended.status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    (void)savedata::RetryInterrupted([&] { return wait4(pid, &ended.status, 0, &usage); });
     ended.maxRssKiB = usage.ru_maxrss;
     return ended;
 }
