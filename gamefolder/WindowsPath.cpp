@@ -16,7 +16,8 @@ namespace {
 // of each entry and sort them.
 std::optional<QString> FirstCaseInsensitiveMatch(const QString &folder, const QString &part)
 {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    // "" is the root: the "z:" link's target with its slash chopped.
+    DIR *dir = ::opendir(folder.isEmpty() ? "/" : QFile::encodeName(folder).constData());
     if (!dir)
         return std::nullopt;
     std::optional<QString> best;

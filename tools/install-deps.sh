@@ -7,7 +7,7 @@ packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
-    libyaml-cpp-dev nettle-dev libfontconfig-dev
+    libyaml-cpp-dev nettle-dev
     clang libclang-rt-14-dev llvm-14 clang-format clang-tidy
     fonts-ipafont-gothic xvfb xauth
     desktop-file-utils appstream dpkg-dev file

@@ -10,12 +10,8 @@
 #include <QPointer>
 #include <QTranslator>
 
-#include <fontconfig/fontconfig.h>
-#include <malloc.h>
-
 #include <cstdio>
 #include <memory>
-#include <system_error>
 
 // The icons' resource lives in a static library; Q_INIT_RESOURCE cannot be used in a namespace.
 static void InitIconResource()
@@ -154,19 +150,6 @@ int ReportCommandLine(const CommandLine &line)
     (void)std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
     (void)std::fflush(stream);
     return line.exitStatus();
-}
-
-std::jthread StartFontConfiguration()
-{
-    // The editor's few threads allocate little: sharing the one malloc arena, the memory
-    // fontconfig frees on its thread serves the windows, where an arena of the thread's own
-    // would keep it apart (0.2 MiB at start).
-    (void)mallopt(M_ARENA_MAX, 1);
-    try {
-        return std::jthread([] { (void)FcInit(); });
-    } catch (const std::system_error &) {
-        return {};
-    }
 }
 
 void SetUpApplication(const QString &translationsFolder)

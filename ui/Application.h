@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <thread>
-
 struct CommandLine
 {
     enum class Action { Run, Print, Refuse };
@@ -23,13 +21,6 @@ CommandLine ReadCommandLine(const QStringList &arguments, const QString &version
 
 // Prints what a Print or Refuse asks for; returns the status to exit with.
 int ReportCommandLine(const CommandLine &line);
-
-// Fontconfig reads its configuration files and font caches when Qt lays out the first text,
-// and the first window waits for that. Begun on a thread of its own before the application
-// object exists, the reading runs while Qt starts (on X11, its round trips to the display).
-// Join the thread before any window is built; Qt's own start of fontconfig then finds it
-// done. Without a thread to be had, Qt starts fontconfig itself, as it always can.
-std::jthread StartFontConfiguration();
 
 // The program's name and desktop entry, Qt's own texts (dialog buttons, the file dialog,
 // context menus) in Japanese whatever the desktop's language, and the windows' font as every

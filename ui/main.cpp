@@ -12,9 +12,6 @@ int main(int argc, char *argv[])
     if (line.action != CommandLine::Action::Run)
         return ReportCommandLine(line);
 
-    std::jthread fonts = StartFontConfiguration();
     QApplication application(argc, argv);
-    if (fonts.joinable())
-        fonts.join();
     return RunEditor(line.startFile);
 }

@@ -86,4 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"EmbeddedNul", "C:\\Games\0junk"s, std::nullopt}),
     CaseName<PathCase>);
 
+// Wine's "z:" is the whole file system: a path through it in another letter case, from the
+// root's first folder on, still finds the folder.
+TEST(MapWindowsPathThroughZ, FindsFoldersFromTheRootInAnyCase)
+{
+    const testing_support::TempFolder tree;
+    tree.MakeFolder("prefix/dosdevices");
+    tree.Link("prefix/dosdevices/z:", "/");
+    const std::filesystem::path game = tree.MakeFolder("Games/Data_S");
+    QString windows = QStringLiteral("Z:") + QString::fromStdString(game.string()).toUpper();
+    windows.replace(u'/', u'\\');
+    const auto mapped =
+        MapWindowsPath(QString::fromStdString((tree.path() / "prefix").string()), windows);
+    EXPECT_EQ(mapped, QString::fromStdString(game.string()));
+}
+
 } // namespace
