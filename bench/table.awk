@@ -3,7 +3,7 @@
 #   core.csv    Google Benchmark CSV with repetitions           (zomar_core_bench)
 #   gui.csv     Qt Test CSV                                     (zomar_gui_bench)
 #   startup.tsv startup|memory<TAB>platform<TAB>editor<TAB>bare (zomar_startup_bench)
-#   instructions.tsv instructions<TAB>row<TAB>platform<TAB>program<TAB>GUI<TAB>lookup<TAB>other<TAB>fonts
+#   instructions.tsv instructions<TAB>row<TAB>platform<TAB>program<TAB>GUI<TAB>lookup<TAB>other
 #               (zomar_startup_bench --profile: callgrind, one file per thread)
 # The targets live here, in one place. Nothing fails on a figure; the table only tells.
 
@@ -84,7 +84,7 @@ FILENAME ~ /instructions/ {
     if ($1 != "instructions") next
     key = $2 SUBSEP $3
     if (!(key in seenProfile)) { seenProfile[key] = 1; profiles[++nprofiles] = key }
-    guiIr[key, $4] = $5; lookupIr[key, $4] = $6; otherIr[key, $4] = $7; fontsIr[key, $4] = $8
+    guiIr[key, $4] = $5; lookupIr[key, $4] = $6; otherIr[key, $4] = $7
     next
 }
 
@@ -121,20 +121,18 @@ END {
     for (i = 1; i <= nprofiles; i++) {
         split(profiles[i], rp, SUBSEP)
         key = profiles[i]
-        # The editor's fontconfig thread does what the bare window's GUI thread does itself.
-        own = (guiIr[key, "editor"] + fontsIr[key, "editor"] - guiIr[key, "bare"]) / 1e6
+        own = (guiIr[key, "editor"] - guiIr[key, "bare"]) / 1e6
         target = ""; met = ""
         if (rp[1] == "startup") {
-            figure = "Instructions, GUI + fontconfig (" rp[2] ")"
+            figure = "Instructions, GUI thread (" rp[2] ")"
             if (rp[2] == "offscreen") {
                 target = sprintf("<= +%.1f M", ownInstructionsM); met = verdict(own <= ownInstructionsM)
             }
         } else {
-            figure = "  ... the same, home with 30 prefixes"
+            figure = "  ... GUI thread, home with 30 prefixes"
         }
-        row(figure, millions(guiIr[key, "editor"] + fontsIr[key, "editor"]),
-            millions(guiIr[key, "bare"]), sprintf("%+.1f M", own), target, met)
-        row("  ... of it on the fontconfig thread", millions(fontsIr[key, "editor"]), "", "", "", "")
+        row(figure, millions(guiIr[key, "editor"]), millions(guiIr[key, "bare"]),
+            sprintf("%+.1f M", own), target, met)
         row("  ... lookup thread (starts after 300 ms)", millions(lookupIr[key, "editor"]), "", "", "", "")
         row("  ... Qt's other threads", millions(otherIr[key, "editor"]),
             millions(otherIr[key, "bare"]), "", "", "")

@@ -1,6 +1,6 @@
 #pragma once
 // Instruction counts from callgrind's per-thread files (--separate-threads=yes), split into
-// the GUI thread, the editor's game-folder lookup, its fontconfig start and any other thread.
+// the GUI thread, the editor's game-folder lookup and any other thread.
 
 #include <string>
 
@@ -10,7 +10,6 @@ struct ThreadInstructions
 {
     long long gui = 0;    // the first thread: main() and the event loop
     long long lookup = 0; // the thread that runs the game-folder lookup
-    long long fonts = 0;  // the thread that starts fontconfig while Qt starts
     long long other = 0;  // Qt's own helpers (the painting thread pool, ...)
     bool found = false;   // at least the GUI thread's file was read
 };

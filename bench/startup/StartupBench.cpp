@@ -210,14 +210,11 @@ void ProfilePlatform(const Options &o, const Environment &env, const std::string
         const bench::ThreadInstructions counts = bench::CountThreads(out);
         if (!counts.found)
             continue;
-        std::printf("instructions\t%s\t%s\t%s\t%lld\t%lld\t%lld\t%lld\n", row.c_str(),
-                    platform.c_str(), name, counts.gui, counts.lookup, counts.other, counts.fonts);
-        std::fprintf(stderr,
-                     "  %s-NN: GUI thread %.1f M, lookup %.1f M, fontconfig %.1f M, other threads "
-                     "%.1f M\n",
+        std::printf("instructions\t%s\t%s\t%s\t%lld\t%lld\t%lld\n", row.c_str(), platform.c_str(),
+                    name, counts.gui, counts.lookup, counts.other);
+        std::fprintf(stderr, "  %s-NN: GUI thread %.1f M, lookup %.1f M, other threads %.1f M\n",
                      out.c_str(), static_cast<double>(counts.gui) / 1e6,
                      static_cast<double>(counts.lookup) / 1e6,
-                     static_cast<double>(counts.fonts) / 1e6,
                      static_cast<double>(counts.other) / 1e6);
     }
 }
