@@ -112,14 +112,10 @@ QList<int> FileSides(const QString &folder)
 
 } // namespace
 
-QIcon BundledIcon(const QString &folder)
-{
-    return QIcon(new BundledIconEngine(folder, FileSides(folder)));
-}
-
 QIcon BundledIcon(const QString &folder, const QList<int> &sides)
 {
     QList<int> kept = FileSides(folder);
-    kept.removeIf([&](int side) { return !sides.contains(side); });
+    if (!sides.isEmpty())
+        kept.removeIf([&](int side) { return !sides.contains(side); });
     return QIcon(new BundledIconEngine(folder, kept));
 }

@@ -7,7 +7,6 @@
 #include <QString>
 
 // Picks sizes, scales down and draws the disabled and selected modes as Qt's file icon does.
-QIcon BundledIcon(const QString &folder);
-// The same icon from only those of its files whose side is listed. A window system is handed
-// every size the window's icon lists, each one decoded before the window is first drawn.
-QIcon BundledIcon(const QString &folder, const QList<int> &sides);
+// With sides listed, only those files serve: a window system is handed every size the
+// window's icon lists, each one decoded before the window is first drawn.
+QIcon BundledIcon(const QString &folder, const QList<int> &sides = {});
