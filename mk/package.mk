@@ -1,13 +1,23 @@
-# make package: the Debian package, from a Release build of its own (tests off,
-# Debian's compiler and linker flags; see packaging/build-deb.sh), so the tree of
-# `make build` is left as it is. The .deb is copied into $(BUILD)/.
+# make package: the Debian source package and its binaries, built from debian/ with
+# dpkg-buildpackage in a copy of the source under $(PACKAGE_WORK) (packaging/build-package.sh),
+# the build's own tests included; lintian then checks them as the archive would, and the
+# results are copied into $(BUILD)/.
+# make package-check: the built package installed in a minimal Debian 12 chroot and checked
+# there by its autopkgtest (packaging/package-check.sh); needs root, as chroots do.
+PACKAGE_WORK  := $(BUILD)/package
+PACKAGE_FILES  = $(PACKAGE_WORK)/*.dsc $(PACKAGE_WORK)/*.orig.tar.* $(PACKAGE_WORK)/*.debian.tar.* \
+                 $(PACKAGE_WORK)/*.deb $(PACKAGE_WORK)/*.changes $(PACKAGE_WORK)/*.buildinfo
 
-# The release preset's folder.
-BUILD_PACKAGE := $(BUILD)/package-release
-
-.PHONY: package
+.PHONY: package package-check
 
 package: deps
-	JOBS=$(JOBS) packaging/build-deb.sh . $(BUILD_PACKAGE) $(CMAKE_ARGS)
-	cp $(BUILD_PACKAGE)/*.deb $(BUILD)/
-	@ls $(BUILD)/*.deb
+	@mkdir -p $(BUILD)
+	DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
+	    packaging/build-package.sh . $(PACKAGE_WORK) > $(PACKAGE_WORK).log
+	lintian --pedantic --display-info --fail-on error,warning,pedantic --tag-display-limit 0 \
+	    $$(tail -n 1 $(PACKAGE_WORK).log)
+	cp $(PACKAGE_FILES) $(BUILD)/
+	@ls $(BUILD)/zomar-editor*_*
+
+package-check: package
+	packaging/package-check.sh $$(tail -n 1 $(PACKAGE_WORK).log) $(BUILD)/package-check

@@ -4,13 +4,16 @@
 # metainfo agree with each other and with what is installed, and the installed
 # program starts offscreen, shows its main window and ends by itself.
 #
-# usage: check-installed.sh ROOT PREFIX APP_ID QUIT_HOOK
+# usage: check-installed.sh ROOT PREFIX APP_ID QUIT_HOOK [SAVE_FILE]
+# With SAVE_FILE the program is also started on that save (a copy of it); without it, on a
+# file of zeros.
 set -euo pipefail
 
 root=$1
 prefix=$2
 app_id=$3
 hook=$4
+given_save=${5:-}
 
 usr="$root$prefix"
 desktop="$usr/share/applications/$app_id.desktop"
@@ -24,19 +27,34 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Sets found to the first of the names given that is installed, compressed (as a package
+# has it) or not.
+installed() {
+    local f
+    found=
+    for f in "$@"; do
+        [[ -f "$f" ]] && { found=$f; return; }
+    done
+    fail "not installed: ${1#"$root"}"
+}
+
 docs="$usr/share/doc/zomar-editor"
-for f in "$desktop" "$metainfo" "$icon" "$docs/copyright" "$docs/README.md" \
-    "$docs/changelog.Debian.gz" "$usr/share/man/man1/zomar-editor.1.gz" \
-    "$usr/share/man/ja/man1/zomar-editor.1.gz"; do
+for f in "$desktop" "$metainfo" "$icon"; do
     [[ -f "$f" ]] || fail "not installed: ${f#"$root"}"
+done
+installed "$docs/README.md" "$docs/README.md.gz"
+pages=()
+for dir in man1 ja/man1; do
+    installed "$usr/share/man/$dir/zomar-editor.1" "$usr/share/man/$dir/zomar-editor.1.gz"
+    [[ -z "$found" ]] || pages+=("$found")
 done
 for size in 16 22 24 32 48 64 128 256; do
     png="$usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
     [[ -f "$png" ]] || { fail "not installed: ${png#"$root"}"; continue; }
     file -b "$png" | grep -q "PNG image data, $size x $size," || fail "$png: $(file -b "$png")"
 done
-for page in "$usr/share/man/man1/zomar-editor.1.gz" "$usr/share/man/ja/man1/zomar-editor.1.gz"; do
-    [[ -f "$page" ]] && { gzip -t "$page" || fail "$page is no gzip file"; }
+for page in "${pages[@]}"; do
+    [[ "$page" != *.gz ]] || gzip -t "$page" || fail "$page is no gzip file"
 done
 [[ $failures -eq 0 ]] || exit 1
 
@@ -107,8 +125,14 @@ starts_and_quits() {
 entry_exec=$(sed -n 's/^Exec=//p' "$desktop")
 [[ "$entry_exec" == "$exec_name %f" ]] || fail "Exec=$entry_exec does not pass one file (%f)"
 starts_and_quits "$main_caption"
-head -c 20480 /dev/zero >"$scratch/save.001"
-starts_and_quits "$main_caption - save.001" "$scratch/save.001"
+if [[ -n "$given_save" ]]; then
+    save="$scratch/$(basename "$given_save")"
+    cp "$given_save" "$save"
+else
+    save="$scratch/save.001"
+    head -c 20480 /dev/zero >"$save"
+fi
+starts_and_quits "$main_caption - $(basename "$save")" "$save"
 
 run --version
 [[ $status -eq 0 && "$(cat "$scratch/stdout")" == "zomar-editor "* ]] ||
