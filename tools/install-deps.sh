@@ -12,6 +12,7 @@ packages=(
     fonts-ipafont-gothic xvfb xauth
     desktop-file-utils appstream dpkg-dev file
     lintian librsvg2-bin libxkbcommon-dev
+    debhelper fakeroot devscripts autopkgtest mmdebstrap man-db groff-base xz-utils
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 #include <array>
 #include <cstddef>
@@ -40,7 +41,9 @@ public:
         EditedIndex = index;
         ShowName(NameLabel, Kind.name(image, index));
         ShowValues(Fields, Kind.read(image, index));
-        this->Button2->setFocus();
+        // Typing replaces the first value at once; Enter still means OK.
+        Fields[0]->setFocus();
+        Fields[0]->selectAll();
         CenterOnScreen(this);
         const bool written = exec() == QDialog::Accepted;
         EditedImage = nullptr;
@@ -65,6 +68,13 @@ protected:
     {
         NameLabel = nameLabel;
         Fields = fields;
+        // "推奨値" says what it fills in: each field's name with its preset.
+        QStringList presets;
+        for (std::size_t i = 0; i < N; ++i)
+            presets << QStringLiteral("%1 %2").arg(fields[i]->accessibleName()).arg(Kind.preset[i]);
+        this->Button1->setAccessibleDescription(
+            presets.join(QStringLiteral("、")) +
+            QStringLiteral(" にします。OK を押すまで書き込みません"));
     }
 
     void Button1Click() { ShowValues(Fields, Kind.preset); }

@@ -17,13 +17,19 @@
 
 namespace {
 
+void AddCommand(QMenu *menu, const QString &text, const std::function<void()> &command)
+{
+    QAction *action = menu->addAction(text);
+    QObject::connect(action, &QAction::triggered, menu, [command] { RunHandler(command); });
+}
+
 // The key is shown, not bound: the window's own shortcuts stay the only ones for it.
 void AddCommand(QMenu *menu, const QString &text, QKeyCombination keys,
                 const std::function<void()> &command)
 {
-    QAction *action = menu->addAction(text + QLatin1Char('\t') +
-                                      QKeySequence(keys).toString(QKeySequence::NativeText));
-    QObject::connect(action, &QAction::triggered, menu, [command] { RunHandler(command); });
+    AddCommand(menu,
+               text + QLatin1Char('\t') + QKeySequence(keys).toString(QKeySequence::NativeText),
+               command);
 }
 
 } // namespace
@@ -35,6 +41,8 @@ void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands 
     AddCommand(menu, QStringLiteral("読込"), Qt::CTRL | Qt::Key_O, commands.load);
     AddCommand(menu, QStringLiteral("書込"), Qt::CTRL | Qt::Key_S, commands.save);
     AddCommand(menu, QStringLiteral("履歴"), Qt::CTRL | Qt::Key_H, commands.history);
+    menu->addSeparator();
+    AddCommand(menu, QStringLiteral("バージョン情報"), commands.about);
     // Controls without a menu of their own pass the request up to the window.
     window->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(window, &QWidget::customContextMenuRequested, menu,

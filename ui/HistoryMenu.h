@@ -1,6 +1,6 @@
 #pragma once
 // The main window's other ways to its file commands: a right-click menu holding 読込, 書込
-// and 履歴 with their keys, and Ctrl+H for 履歴.
+// and 履歴 with their keys, then バージョン情報; and Ctrl+H for 履歴.
 
 #include <functional>
 #include <string>
@@ -15,6 +15,7 @@ struct FileCommands
     std::function<void()> load;
     std::function<void()> save;
     std::function<void()> history;
+    std::function<void()> about;
 };
 
 // The menu opens on the window's background, its buttons and its rosters; the spin fields and

@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include "ui/AboutBox.h"
+#include "ui/Accessibility.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
@@ -76,6 +78,7 @@ void TakeDrop(QDropEvent *event)
 
 TForm1::TForm1()
 {
+    InstallAccessibleKinds();
     setupUi(this);
     FixMainWindowFrame(this);
     DescribeFields(this);
@@ -83,6 +86,11 @@ TForm1::TForm1()
         ComboBox1->addItem(Utf8(house));
     // Edited text that is no house leaves the list as it is.
     ComboBox1->setCompleter(nullptr);
+    KeepWheelToFocused(ComboBox1);
+    Button1->setAccessibleDescription(
+        QStringLiteral("資金 %1 貫、軍船の六つの欄 %2（×10隻） にします。書込まで書き込みません")
+            .arg(savedata::TreasuryFleetPreset.Treasury)
+            .arg(savedata::TreasuryFleetPreset.Fleet[0]));
     SetupRoster(ListView1, savedata::BusyoColumns);
     SetupRoster(ListView2, savedata::KyotenColumns);
     // Enter on a focused button presses it, as Space does.
@@ -137,7 +145,8 @@ void TForm1::ConnectHandlers()
                      [this] {
                          ShowHistory(this, Image.SaveFileName,
                                      [this](const QString &path) { LoadFile(path); });
-                     }});
+                     },
+                     [this] { About(); }});
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -272,6 +281,14 @@ void TForm1::KyotenEd()
         KyotenList();
         KeepCurrentRecord(ListView2, *index);
     }
+}
+
+void TForm1::About()
+{
+    AboutFacts facts{QStringLiteral(ZOMAR_VERSION), PlayerBackups().folder, {}};
+    for (const QString &folder : OpenDialogFolder.FoundFolders())
+        facts.saveFolders.append({folder, QString()});
+    ShowAbout(facts);
 }
 
 void TForm1::AppEnd()

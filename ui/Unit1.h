@@ -50,6 +50,7 @@ private:
     void BusyoEd();
     void KyotenEd();
     void AppEnd();
+    void About();
 
     void BusyoList();
     void KyotenList();

@@ -23,6 +23,7 @@ enum class Action {
     PresetThenCloseBox,
     PresetThenEscape,
     EnterInAField,
+    TypeAtOnceThenEnter,
     EnterOnPresetButton,
 };
 
@@ -76,6 +77,11 @@ void Perform(QDialog *dialog, Action action, int count)
         break;
     case Action::EnterInAField:
         TypeInto(Field(dialog, 1), QStringLiteral("9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        break;
+    case Action::TypeAtOnceThenEnter:
+        // The keys go wherever the dialog put the focus: the first field, its text selected.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("60"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         break;
     case Action::EnterOnPresetButton:
@@ -176,9 +182,12 @@ void EditDialogTest::busyoDialogShowsTheRecordOfTheRow()
         QCOMPARE(name->text(), QStringLiteral("ながいなまえだ"));
         QVERIFY(name->width() >= name->fontMetrics().horizontalAdvance(name->text()));
         QCOMPARE(FieldValues(dialog, 4), (QList<int>{255, 255, 255, 255}));
-        QCOMPARE(FocusedControl(), QStringLiteral("Button2"));
-        QCOMPARE(WalkTab(7), (QStringList{"Button3", "Button1", "CSpinEdit1", "CSpinEdit2",
-                                          "CSpinEdit3", "CSpinEdit4", "Button2"}));
+        // The first field has the focus with its text selected; Tab goes on in the order
+        // that starts at OK.
+        QCOMPARE(FocusedControl(), QStringLiteral("CSpinEdit1"));
+        QCOMPARE(Field(dialog, 1)->findChild<QLineEdit *>()->selectedText(), QStringLiteral("255"));
+        QCOMPARE(WalkTab(7), (QStringList{"CSpinEdit2", "CSpinEdit3", "CSpinEdit4", "Button2",
+                                          "Button3", "Button1", "CSpinEdit1"}));
     });
     QVERIFY(recorder->messages.isEmpty());
 }
@@ -195,6 +204,8 @@ void EditDialogTest::busyoActions_data()
     QTest::newRow("preset then close box") << Action::PresetThenCloseBox << QList<int>{};
     QTest::newRow("preset then Escape") << Action::PresetThenEscape << QList<int>{};
     QTest::newRow("Enter in a field") << Action::EnterInAField << QList<int>{9, 50, 20, 5};
+    QTest::newRow("typing at once, then Enter")
+        << Action::TypeAtOnceThenEnter << QList<int>{60, 50, 20, 5};
     QTest::newRow("Enter on preset") << Action::EnterOnPresetButton << QList<int>{};
 }
 
@@ -253,10 +264,11 @@ void EditDialogTest::kyotenDialogShowsTheSecondCopies()
         QCOMPARE(Child<QLabel>(dialog, "Label9")->text(), QStringLiteral("霧ヶ谷城"));
         // Strength, garrison and food come from bytes 170..172, which differ from the roster.
         QCOMPARE(FieldValues(dialog, 7), (QList<int>{41, 31, 20, 51, 60, 255, 70}));
-        QCOMPARE(FocusedControl(), QStringLiteral("Button2"));
+        QCOMPARE(FocusedControl(), QStringLiteral("CSpinEdit1"));
+        QCOMPARE(Field(dialog, 1)->findChild<QLineEdit *>()->selectedText(), QStringLiteral("41"));
         QCOMPARE(WalkTab(10),
-                 (QStringList{"Button3", "Button1", "CSpinEdit1", "CSpinEdit2", "CSpinEdit3",
-                              "CSpinEdit4", "CSpinEdit5", "CSpinEdit6", "CSpinEdit7", "Button2"}));
+                 (QStringList{"CSpinEdit2", "CSpinEdit3", "CSpinEdit4", "CSpinEdit5", "CSpinEdit6",
+                              "CSpinEdit7", "Button2", "Button3", "Button1", "CSpinEdit1"}));
     });
 }
 
@@ -276,6 +288,8 @@ void EditDialogTest::kyotenActions_data()
     QTest::newRow("preset then close box") << Action::PresetThenCloseBox << QList<int>{};
     QTest::newRow("Enter in a field")
         << Action::EnterInAField << QList<int>{9, 31, 20, 51, 60, 255, 70, 9, 31, 51};
+    QTest::newRow("typing at once, then Enter")
+        << Action::TypeAtOnceThenEnter << QList<int>{60, 31, 20, 51, 60, 255, 70, 60, 31, 51};
 }
 
 void EditDialogTest::kyotenActions()

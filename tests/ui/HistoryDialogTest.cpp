@@ -221,7 +221,8 @@ void HistoryDialogTest::rightClickMenu()
     QVERIFY(popup.shown);
     QCOMPARE(popup.name == QStringLiteral("FileMenu"), fileMenu);
     if (fileMenu)
-        QCOMPARE(popup.entries, (QStringList{"読込\tCtrl+O", "書込\tCtrl+S", "履歴\tCtrl+H"}));
+        QCOMPARE(popup.entries, (QStringList{"読込\tCtrl+O", "書込\tCtrl+S", "履歴\tCtrl+H", "",
+                                             "バージョン情報"}));
 }
 
 void HistoryDialogTest::saveButtonTooltipNamesCtrlH()

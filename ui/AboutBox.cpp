@@ -1,0 +1,39 @@
+#include "ui/AboutBox.h"
+
+#include "ui/MessageBox.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+QString FolderLine(const FoundSaveFolder &found)
+{
+    return found.manager.isEmpty() ? QStringLiteral("  ") + found.folder
+                                   : QStringLiteral("  %1（%2）").arg(found.folder, found.manager);
+}
+
+} // namespace
+
+QString AboutDetail(const AboutFacts &facts)
+{
+    QStringList lines{QStringLiteral("ライセンス：MIT")};
+    lines << QStringLiteral("バックアップの保存先：") +
+                 (facts.backups.empty() ? QStringLiteral("なし（HOME が分かりません）")
+                                        : QFile::decodeName(facts.backups.c_str()));
+    if (facts.saveFolders.isEmpty()) {
+        lines << QStringLiteral("見つかったセーブフォルダー：なし");
+    } else {
+        lines << QStringLiteral("見つかったセーブフォルダー：");
+        for (const FoundSaveFolder &found : facts.saveFolders)
+            lines << FolderLine(found);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ShowAbout(const AboutFacts &facts)
+{
+    ShowMessage(MessageIcon::Information,
+                QStringLiteral("ZO･MAR for Windows Editor バージョン %1").arg(facts.version),
+                AboutDetail(facts));
+}

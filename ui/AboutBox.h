@@ -1,0 +1,26 @@
+#pragma once
+// バージョン情報: the version and licence, where backups go and where the lookup found the
+// game's saves.
+
+#include <QList>
+#include <QString>
+
+#include <filesystem>
+
+struct FoundSaveFolder
+{
+    QString folder;
+    QString manager; // the Wine manager whose prefix holds it; empty when not known
+};
+
+struct AboutFacts
+{
+    QString version;
+    std::filesystem::path backups; // empty when neither XDG_STATE_HOME nor HOME is known
+    QList<FoundSaveFolder> saveFolders;
+};
+
+// The lines under the box's first line, one fact a line.
+QString AboutDetail(const AboutFacts &facts);
+// The information box; its first line names the program and its version.
+void ShowAbout(const AboutFacts &facts);
