@@ -18,9 +18,11 @@ QString FolderLine(const FoundSaveFolder &found)
 QString AboutDetail(const AboutFacts &facts)
 {
     QStringList lines{QStringLiteral("ライセンス：MIT")};
-    lines << QStringLiteral("バックアップの保存先：") +
-                 (facts.backups.empty() ? QStringLiteral("なし（HOME が分かりません）")
-                                        : QFile::decodeName(facts.backups.c_str()));
+    // Each folder on a line of its own, so a long path wraps on its own.
+    lines << QStringLiteral("バックアップの保存先：")
+          << (facts.backups.empty()
+                  ? QStringLiteral("  なし（HOME が分かりません）")
+                  : QStringLiteral("  ") + QFile::decodeName(facts.backups.c_str()));
     if (facts.saveFolders.isEmpty()) {
         lines << QStringLiteral("見つかったセーブフォルダー：なし");
     } else {

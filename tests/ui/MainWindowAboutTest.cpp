@@ -81,22 +81,25 @@ void MainWindowAboutTest::aboutDetail_data()
     const QString licence = QStringLiteral("ライセンス：MIT");
     QTest::newRow("nothing found")
         << "/s/zomar-editor/backups" << QList<FoundSaveFolder>{}
-        << QStringList{licence, "バックアップの保存先：/s/zomar-editor/backups",
+        << QStringList{licence, "バックアップの保存先：", "  /s/zomar-editor/backups",
                        "見つかったセーブフォルダー：なし"};
     QTest::newRow("each folder with its manager")
         << "/s/b"
         << QList<FoundSaveFolder>{{"/p/drive_c/Games/ZOMAR/Data_S", "Bottles"},
                                   {"/q/drive_c/ZOMAR/Data_S", "WINEPREFIX"}}
-        << QStringList{licence, "バックアップの保存先：/s/b", "見つかったセーブフォルダー：",
+        << QStringList{licence,
+                       "バックアップの保存先：",
+                       "  /s/b",
+                       "見つかったセーブフォルダー：",
                        "  /p/drive_c/Games/ZOMAR/Data_S（Bottles）",
                        "  /q/drive_c/ZOMAR/Data_S（WINEPREFIX）"};
     QTest::newRow("a manager not known")
         << "/s/b" << QList<FoundSaveFolder>{{"/p/Data_S", ""}}
-        << QStringList{licence, "バックアップの保存先：/s/b", "見つかったセーブフォルダー：",
+        << QStringList{licence, "バックアップの保存先：", "  /s/b", "見つかったセーブフォルダー：",
                        "  /p/Data_S"};
     QTest::newRow("no home for backups")
         << "" << QList<FoundSaveFolder>{}
-        << QStringList{licence, "バックアップの保存先：なし（HOME が分かりません）",
+        << QStringList{licence, "バックアップの保存先：", "  なし（HOME が分かりません）",
                        "見つかったセーブフォルダー：なし"};
 }
 
@@ -136,16 +139,16 @@ void MainWindowAboutTest::versionBoxNamesWhatTheEditorUses()
     QCOMPARE(box.text, VersionLine);
     const QStringList lines = box.informative.split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0), QStringLiteral("ライセンス：MIT"));
-    QCOMPARE(lines.value(1),
-             QStringLiteral("バックアップの保存先：") + StateFolder() + "/zomar-editor/backups");
+    QCOMPARE(lines.value(1), QStringLiteral("バックアップの保存先："));
+    QCOMPARE(lines.value(2), "  " + StateFolder() + "/zomar-editor/backups");
     if (!gameInstalled) {
-        QCOMPARE(lines.mid(2), QStringList{"見つかったセーブフォルダー：なし"});
+        QCOMPARE(lines.mid(3), QStringList{"見つかったセーブフォルダー：なし"});
         return;
     }
-    QCOMPARE(lines.value(2), QStringLiteral("見つかったセーブフォルダー："));
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.value(3), QStringLiteral("見つかったセーブフォルダー："));
+    QCOMPARE(lines.size(), 5);
     // The folder as the lookup found it, then the manager in brackets when it is known.
-    QString shown = lines[3].trimmed();
+    QString shown = lines[4].trimmed();
     shown = shown.left(shown.indexOf(u'（') < 0 ? shown.size() : shown.indexOf(u'（'));
     QCOMPARE(QDir(shown).canonicalPath(), QDir(saves).canonicalPath());
 }
