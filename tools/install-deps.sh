@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the tools need.
+# Installs the Debian 12 packages the build, the tests and the tools need: a superset of
+# debian/control's Build-Depends (a test checks that with dpkg-checkbuilddeps).
 # Only missing packages are installed, so a second run returns at once.
 set -euo pipefail
 
 packages=(
-    cmake make g++ pkg-config
+    cmake make g++ pkg-config build-essential
     qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     libyaml-cpp-dev nettle-dev
