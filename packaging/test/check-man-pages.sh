@@ -14,7 +14,7 @@ for page in "$@"; do
     fi
     for word in Ctrl+O Ctrl+S Ctrl+Q Ctrl+H F5 Ctrl+Z Ctrl+Shift+Z Ctrl+Y Enter Escape \
         WINEPREFIX XDG_STATE_HOME XDG_DATA_HOME XDG_CONFIG_HOME zomar-editor/backups \
-        zomar-editor/journal QtProject.conf reportbug; do
+        zomar-editor/journal backups.index QtProject.conf reportbug; do
         grep -qF -- "$word" "$page" || { echo "$page does not name $word" >&2; failures=$((failures + 1)); }
     done
 done
