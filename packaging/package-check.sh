@@ -2,7 +2,7 @@
 # The built package on a clean machine: a minimal Debian 12 chroot made with mmdebstrap from
 # the Debian mirrors this machine's apt uses, the package installed there with
 # --no-install-recommends and started offscreen with nothing else installed, then the
-# package's autopkgtest run there (autopkgtest-virt-chroot). Run as root: mmdebstrap then
+# package's autopkgtest run there (autopkgtest-virt-chroot), and at last the package purged. Run as root: mmdebstrap then
 # mounts what the chroot needs itself.
 #
 # usage: package-check.sh CHANGES_FILE WORK_DIR
@@ -42,10 +42,11 @@ cp "$deb" "$work/"
 # has /dev and /proc mounted there. Nothing is kept (/dev/null).
 start=$SECONDS
 mmdebstrap --variant=apt --include=ca-certificates \
-    --customize-hook="copy-in $work/$name $here/test/starts-bare.sh /tmp" \
+    --customize-hook="copy-in $work/$name $here/test/starts-bare.sh $here/test/purges-clean.sh /tmp" \
     --customize-hook="chroot \"\$1\" apt-get install -y --no-install-recommends /tmp/$name" \
     --customize-hook="chroot \"\$1\" sh /tmp/starts-bare.sh" \
     --customize-hook="chroot \"\$1\" rm /tmp/$name /tmp/starts-bare.sh" \
     --customize-hook="autopkgtest --output-dir $work/autopkgtest $changes -- chroot \"\$1\"" \
+    --customize-hook="chroot \"\$1\" sh /tmp/purges-clean.sh" \
     "$suite" /dev/null "${mirrors[@]}"
-echo "package-check.sh: installed, started and its autopkgtest passed in $((SECONDS - start)) s"
+echo "package-check.sh: installed, started, its autopkgtest passed and purged in $((SECONDS - start)) s"
