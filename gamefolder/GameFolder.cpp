@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 namespace gamefolder {
@@ -21,8 +22,44 @@ const QString AppPathsKey =
 const QString Wow64AppPathsKey = QStringLiteral(
     "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZOMAR1.EXE");
 
+// The key's last part, which the wineserver writes as plain ASCII in the key's header line.
+constexpr std::string_view GameKeyName = "zomar1.exe";
+
+constexpr unsigned char Folded(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+}
+
+// Whether the text holds the game's key name in any letter case: a skip search that reads
+// a few megabytes in about a millisecond, so that the registries of other games are never
+// parsed.
+bool MayHoldGameKey(std::string_view text)
+{
+    constexpr std::size_t length = GameKeyName.size();
+    std::array<std::size_t, 256> skip{};
+    skip.fill(length);
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        const unsigned char c = Folded(GameKeyName[i]);
+        skip[c] = length - 1 - i;
+        if (c >= 'a' && c <= 'z')
+            skip[c - ('a' - 'A')] = length - 1 - i;
+    }
+    for (std::size_t at = 0; at + length <= text.size();
+         at += skip[static_cast<unsigned char>(text[at + length - 1])]) {
+        std::size_t i = length;
+        while (i > 0 && Folded(text[at + i - 1]) == static_cast<unsigned char>(GameKeyName[i - 1]))
+            --i;
+        if (i == 0)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> GameFolderText(const QByteArray &registry)
 {
+    if (!MayHoldGameKey(std::string_view(registry.constData(), registry.size())))
+        return std::nullopt;
     const WantedValue wanted[] = {{AppPathsKey, QStringLiteral("Path")},
                                   {Wow64AppPathsKey, QStringLiteral("Path")}};
     const auto found =
@@ -44,6 +81,78 @@ QDateTime NewestSave(const QString &folder, const QStringList &patterns)
     return newest;
 }
 
+// A prefix to try, with its place in source and name order, which breaks ties.
+struct Tried
+{
+    QString prefix;
+    Source source;
+    std::size_t order;
+    QDateTime registryTime;
+};
+
+struct Found
+{
+    QString folder;
+    QDateTime newestSave;
+    Tried prefix;
+};
+
+// In source order, then name order; a prefix reached several ways keeps its first source.
+std::vector<Tried> UniquePrefixes(std::vector<Candidate> candidates)
+{
+    std::stable_sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) {
+        return a.source != b.source ? a.source < b.source : a.prefix < b.prefix;
+    });
+    std::vector<Tried> unique;
+    std::set<QString> seen;
+    for (Candidate &candidate : candidates) {
+        const QString canonical = QFileInfo(candidate.prefix).canonicalFilePath();
+        if (canonical.isEmpty() || !seen.insert(canonical).second)
+            continue;
+        unique.push_back({std::move(candidate.prefix), candidate.source, unique.size(), {}});
+    }
+    return unique;
+}
+
+// WINEPREFIX first, then the registry the wineserver wrote last, which is the prefix played last.
+std::vector<Tried> InTrialOrder(std::vector<Tried> prefixes)
+{
+    for (Tried &prefix : prefixes)
+        prefix.registryTime =
+            QFileInfo(prefix.prefix + QStringLiteral("/system.reg")).lastModified();
+    std::stable_sort(prefixes.begin(), prefixes.end(), [](const Tried &a, const Tried &b) {
+        const bool aForced = a.source == Source::WinePrefix;
+        const bool bForced = b.source == Source::WinePrefix;
+        return aForced != bForced ? aForced : a.registryTime > b.registryTime;
+    });
+    return prefixes;
+}
+
+// The winner rule over the folders found so far; one folder reached from two prefixes (through
+// a drive such as Z:) counts once.
+SaveFolders Ranked(std::vector<Found> found)
+{
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        const bool aForced = a.prefix.source == Source::WinePrefix;
+        const bool bForced = b.prefix.source == Source::WinePrefix;
+        if (aForced != bForced)
+            return aForced;
+        if (a.newestSave != b.newestSave)
+            return a.newestSave > b.newestSave;
+        return a.prefix.order < b.prefix.order;
+    });
+    SaveFolders result;
+    std::set<QString> shown;
+    for (const Found &folder : found) {
+        if (!shown.insert(QFileInfo(folder.folder).canonicalFilePath()).second)
+            continue;
+        result.found << folder.folder;
+        result.finds.push_back({folder.folder, ManagerName(folder.prefix.source)});
+    }
+    result.start = result.found.value(0);
+    return result;
+}
+
 } // namespace
 
 std::optional<QString> SaveFolderIn(const QString &prefix)
@@ -57,39 +166,21 @@ std::optional<QString> SaveFolderIn(const QString &prefix)
     return saves;
 }
 
-SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns)
+SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns,
+                            const FindProgress &progress)
 {
-    std::vector<Candidate> candidates = CandidatePrefixes(env);
-    std::stable_sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) {
-        return a.source != b.source ? a.source < b.source : a.prefix < b.prefix;
-    });
-    struct Found
-    {
-        QString folder;
-        QDateTime newest;
-        bool forced;
-    };
+    std::vector<Tried> tried = InTrialOrder(UniquePrefixes(CandidatePrefixes(env)));
     std::vector<Found> found;
-    std::set<QString> seen;
-    for (const Candidate &candidate : candidates) {
-        const QString canonical = QFileInfo(candidate.prefix).canonicalFilePath();
-        if (canonical.isEmpty() || !seen.insert(canonical).second)
-            continue;
-        if (const auto folder = SaveFolderIn(candidate.prefix)) {
-            found.push_back(
-                {*folder, NewestSave(*folder, patterns), candidate.source == Source::WinePrefix});
-        }
-    }
-    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-        return a.forced != b.forced ? a.forced : a.newest > b.newest;
-    });
     SaveFolders result;
-    std::set<QString> shown; // two prefixes may reach one folder through a drive such as Z:
-    for (const Found &folder : found) {
-        if (shown.insert(QFileInfo(folder.folder).canonicalFilePath()).second)
-            result.found << folder.folder;
+    for (const Tried &prefix : tried) {
+        const auto folder = SaveFolderIn(prefix.prefix);
+        if (!folder)
+            continue;
+        found.push_back({*folder, NewestSave(*folder, patterns), prefix});
+        result = Ranked(found);
+        if (progress)
+            progress(result);
     }
-    result.start = result.found.value(0);
     return result;
 }
 

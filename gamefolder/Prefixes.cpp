@@ -61,9 +61,10 @@ public:
                                     Home(".var/app/com.usebottles.bottles/data/bottles/bottles")})
             AddAll(Source::Bottles, Entries(root, QDir::Dirs));
         AddHeroic();
-        for (const char *root : {".PlayOnLinux/wineprefix", ".cxoffice",
-                                 ".local/share/PortWINE/PortProton/data/prefixes"})
-            AddAll(Source::Others, Entries(Home(root), QDir::Dirs));
+        AddAll(Source::PlayOnLinux, Entries(Home(".PlayOnLinux/wineprefix"), QDir::Dirs));
+        AddAll(Source::CrossOver, Entries(Home(".cxoffice"), QDir::Dirs));
+        AddAll(Source::PortProton,
+               Entries(Home(".local/share/PortWINE/PortProton/data/prefixes"), QDir::Dirs));
     }
 
     std::vector<Candidate> Take() { return std::move(found_); }
@@ -140,6 +141,31 @@ private:
 };
 
 } // namespace
+
+QString ManagerName(Source source)
+{
+    switch (source) {
+    case Source::WinePrefix:
+        return QStringLiteral("WINEPREFIX");
+    case Source::PlainWine:
+        return QStringLiteral("Wine");
+    case Source::Steam:
+        return QStringLiteral("Steam (Proton)");
+    case Source::Lutris:
+        return QStringLiteral("Lutris");
+    case Source::Bottles:
+        return QStringLiteral("Bottles");
+    case Source::Heroic:
+        return QStringLiteral("Heroic");
+    case Source::PlayOnLinux:
+        return QStringLiteral("PlayOnLinux");
+    case Source::CrossOver:
+        return QStringLiteral("CrossOver");
+    case Source::PortProton:
+        return QStringLiteral("PortProton");
+    }
+    return {};
+}
 
 Environment ProcessEnvironment()
 {

@@ -19,8 +19,21 @@ struct Environment
 // From the process environment; HOME falls back to the user's home in the password database.
 Environment ProcessEnvironment();
 
-// The sources in the order that breaks a tie between them.
-enum class Source { WinePrefix, PlainWine, Steam, Lutris, Bottles, Heroic, Others };
+// The sources, one per manager, in the order that breaks a tie between them.
+enum class Source {
+    WinePrefix,
+    PlainWine,
+    Steam,
+    Lutris,
+    Bottles,
+    Heroic,
+    PlayOnLinux,
+    CrossOver,
+    PortProton,
+};
+
+// The manager's name as the player knows it, such as "Steam (Proton)".
+QString ManagerName(Source source);
 
 struct Candidate
 {

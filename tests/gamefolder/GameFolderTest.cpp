@@ -157,6 +157,7 @@ struct ManagerCase
     std::string prefix;     // below the root
     std::string configFile; // below the root; empty for none
     std::string config;     // "@" is the root
+    const char *manager;    // as the find names it
     const char *dataHome = "";
     const char *configHome = "";
 };
@@ -177,6 +178,9 @@ TEST_P(ManagerTest, FindsTheGameInTheManagersPrefix)
     const auto found = FindSaveFolders(home.Env(), {QStringLiteral("save.00?")});
     EXPECT_EQ(found.start, saves);
     EXPECT_EQ(found.found, QStringList{saves});
+    ASSERT_EQ(found.finds.size(), 1U);
+    EXPECT_EQ(found.finds[0].folder, saves);
+    EXPECT_EQ(found.finds[0].manager, QString::fromUtf8(c.manager));
 }
 
 const char *const SteamLibraries = R"(// a comment
@@ -202,55 +206,66 @@ const char *const SteamLibraries = R"(// a comment
 INSTANTIATE_TEST_SUITE_P(
     Rows, ManagerTest,
     testing::Values(
-        ManagerCase{"PlainWine", "home/.wine", "", ""},
-        ManagerCase{"Steam", "home/.local/share/Steam/steamapps/compatdata/2000/pfx", "", ""},
-        ManagerCase{"SteamLink", "home/.steam/steam/steamapps/compatdata/2000/pfx", "", ""},
-        ManagerCase{"SteamRoot", "home/.steam/root/steamapps/compatdata/2000/pfx", "", ""},
+        ManagerCase{"PlainWine", "home/.wine", "", "", "Wine"},
+        ManagerCase{"Steam", "home/.local/share/Steam/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)"},
+        ManagerCase{"SteamLink", "home/.steam/steam/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)"},
+        ManagerCase{"SteamRoot", "home/.steam/root/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)"},
         ManagerCase{"SteamFlatpak",
                     "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
                     "compatdata/2000/pfx",
-                    "", ""},
+                    "", "", "Steam (Proton)"},
         ManagerCase{"SteamLibraryFolder", "mnt/Steam\\Library/steamapps/compatdata/2000/pfx",
-                    "home/.local/share/Steam/steamapps/libraryfolders.vdf", SteamLibraries},
+                    "home/.local/share/Steam/steamapps/libraryfolders.vdf", SteamLibraries,
+                    "Steam (Proton)"},
         ManagerCase{"SteamOldLibraryList", "mnt/lib/steamapps/compatdata/2000/pfx",
                     "home/.local/share/Steam/steamapps/libraryfolders.vdf",
                     "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\"1\"\n"
-                    "\t\"1\"\t\"@/mnt/lib\"\n}\n"},
-        ManagerCase{"SteamXdgData", "xdg/Steam/steamapps/compatdata/2000/pfx", "", "", "xdg"},
+                    "\t\"1\"\t\"@/mnt/lib\"\n}\n",
+                    "Steam (Proton)"},
+        ManagerCase{"SteamXdgData", "xdg/Steam/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)", "xdg"},
         ManagerCase{"Lutris", "Games/zomar", "home/.local/share/lutris/games/zomar-1.yml",
                     "game:\n  exe: /x/ZOMAR1.EXE\n  prefix: \"@/Games/zomar\"\n"
-                    "system: {}\nwine:\n  version: lutris-7.2\n"},
+                    "system: {}\nwine:\n  version: lutris-7.2\n",
+                    "Lutris"},
         ManagerCase{"LutrisUnquotedTilde", "home/Games/zomar",
-                    "home/.local/share/lutris/games/zomar.yml", "game:\n  prefix: ~/Games/zomar\n"},
+                    "home/.local/share/lutris/games/zomar.yml", "game:\n  prefix: ~/Games/zomar\n",
+                    "Lutris"},
         ManagerCase{"LutrisOlderConfig", "Games/zomar", "home/.config/lutris/games/zomar.yml",
-                    "game:\n  prefix: '@/Games/zomar'\n"},
+                    "game:\n  prefix: '@/Games/zomar'\n", "Lutris"},
         ManagerCase{"LutrisXdgConfig", "Games/zomar", "cfg/lutris/games/zomar.yml",
-                    "game:\n  prefix: @/Games/zomar\n", "", "cfg"},
+                    "game:\n  prefix: @/Games/zomar\n", "Lutris", "", "cfg"},
         ManagerCase{"LutrisFlatpak", "Games/zomar",
                     "home/.var/app/net.lutris.Lutris/data/lutris/games/zomar.yml",
-                    "game:\n  prefix: @/Games/zomar\n"},
+                    "game:\n  prefix: @/Games/zomar\n", "Lutris"},
         ManagerCase{"LutrisFlatpakConfig", "Games/zomar",
                     "home/.var/app/net.lutris.Lutris/config/lutris/games/zomar.yml",
-                    "game:\n  prefix: @/Games/zomar\n"},
-        ManagerCase{"Bottles", "home/.local/share/bottles/bottles/My Games", "", ""},
-        ManagerCase{"BottlesXdgData", "xdg/bottles/bottles/ZOMAR", "", "", "xdg"},
+                    "game:\n  prefix: @/Games/zomar\n", "Lutris"},
+        ManagerCase{"Bottles", "home/.local/share/bottles/bottles/My Games", "", "", "Bottles"},
+        ManagerCase{"BottlesXdgData", "xdg/bottles/bottles/ZOMAR", "", "", "Bottles", "xdg"},
         ManagerCase{"BottlesFlatpak",
-                    "home/.var/app/com.usebottles.bottles/data/bottles/bottles/ZOMAR", "", ""},
+                    "home/.var/app/com.usebottles.bottles/data/bottles/bottles/ZOMAR", "", "",
+                    "Bottles"},
         ManagerCase{"Heroic", "home/Games/Heroic/Prefixes/ZOMAR",
                     "home/.config/heroic/GamesConfig/a1b2.json",
                     R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR",
-                        "wineVersion": {"type": "wine"}}, "version": "v0", "explicit": true})"},
+                        "wineVersion": {"type": "wine"}}, "version": "v0", "explicit": true})",
+                    "Heroic"},
         ManagerCase{"HeroicProton", "home/Games/Heroic/Prefixes/ZOMAR/pfx",
                     "cfg/heroic/GamesConfig/a1b2.json",
-                    R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR"}})", "", "cfg"},
+                    R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR"}})", "Heroic",
+                    "", "cfg"},
         ManagerCase{"HeroicFlatpak", "Games/ZOMAR",
                     "home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/x.json",
-                    R"({"x": {"winePrefix": "@/Games/ZOMAR"}})"},
-        ManagerCase{"HeroicDefault", "home/Games/Heroic/Prefixes/default/ZOMAR", "", ""},
-        ManagerCase{"PlayOnLinux", "home/.PlayOnLinux/wineprefix/ZOMAR", "", ""},
-        ManagerCase{"CrossOver", "home/.cxoffice/ZOMAR", "", ""},
+                    R"({"x": {"winePrefix": "@/Games/ZOMAR"}})", "Heroic"},
+        ManagerCase{"HeroicDefault", "home/Games/Heroic/Prefixes/default/ZOMAR", "", "", "Heroic"},
+        ManagerCase{"PlayOnLinux", "home/.PlayOnLinux/wineprefix/ZOMAR", "", "", "PlayOnLinux"},
+        ManagerCase{"CrossOver", "home/.cxoffice/ZOMAR", "", "", "CrossOver"},
         ManagerCase{"PortProton", "home/.local/share/PortWINE/PortProton/data/prefixes/DEFAULT", "",
-                    ""}),
+                    "", "PortProton"}),
     CaseName<ManagerCase>);
 
 const QStringList Saves{QStringLiteral("save.00?")};
@@ -278,6 +293,39 @@ TEST(WinnerTest, NewestSaveThenRowThenName)
                    "Files/ZOMAR/Data_S/notes.txt",
                    "x");
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).start, wine);
+}
+
+// Each find is reported as it comes, the prefix whose registry was written last first; the
+// ranking of the whole result is the one above.
+TEST(WinnerTest, ReportsEachFindNewestRegistryFirst)
+{
+    FakeHome home;
+    const QString wine = home.MakePrefix("home/.wine", std::chrono::hours(1));
+    const QString bottle = home.MakePrefix("home/.local/share/bottles/bottles/a");
+    const QString steam = home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/9/pfx",
+                                          std::chrono::hours(2));
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(home.path() / "home/.wine/system.reg", now - std::chrono::hours(30));
+    fs::last_write_time(home.path() / "home/.local/share/bottles/bottles/a/system.reg",
+                        now - std::chrono::hours(20));
+    fs::last_write_time(home.path() /
+                            "home/.local/share/Steam/steamapps/compatdata/9/pfx/system.reg",
+                        now - std::chrono::hours(10));
+    std::vector<std::vector<gamefolder::Find>> steps;
+    const auto result =
+        FindSaveFolders(home.Env(), Saves, [&](const gamefolder::SaveFolders &step) {
+            EXPECT_EQ(step.found.value(0), step.start);
+            steps.push_back(step.finds);
+        });
+    ASSERT_EQ(steps.size(), 3U);
+    ASSERT_EQ(steps[0].size(), 1U);
+    EXPECT_EQ(steps[0][0].folder, steam);
+    EXPECT_EQ(steps[0][0].manager, QStringLiteral("Steam (Proton)"));
+    EXPECT_EQ(steps[1].size(), 2U);
+    EXPECT_EQ(result.found, (QStringList{bottle, wine, steam}));
+    ASSERT_EQ(result.finds.size(), 3U);
+    EXPECT_EQ(result.finds[1].manager, QStringLiteral("Wine"));
+    EXPECT_EQ(steps[2][2].folder, steam);
 }
 
 TEST(WinnerTest, WinePrefixWithTheGameWins)
