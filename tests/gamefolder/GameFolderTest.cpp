@@ -76,11 +76,12 @@ public:
     Environment Env(const std::string &winePrefix = {}) const
     {
         return {winePrefix.empty() ? QString() : Q(path() / winePrefix), Q(path() / "home"),
-                dataHome, configHome};
+                dataHome, configHome, winePrefixes};
     }
 
     QString dataHome;
     QString configHome;
+    QString winePrefixes;
 };
 
 struct FolderCase
@@ -160,6 +161,7 @@ struct ManagerCase
     const char *manager;    // as the find names it
     const char *dataHome = "";
     const char *configHome = "";
+    const char *winePrefixes = "";
 };
 
 class ManagerTest : public testing::TestWithParam<ManagerCase>
@@ -172,6 +174,7 @@ TEST_P(ManagerTest, FindsTheGameInTheManagersPrefix)
     home.MakeFolder("home");
     home.dataHome = *c.dataHome ? Q(home.path() / c.dataHome) : QString();
     home.configHome = *c.configHome ? Q(home.path() / c.configHome) : QString();
+    home.winePrefixes = *c.winePrefixes ? Q(home.path() / c.winePrefixes) : QString();
     const QString saves = home.MakePrefix(c.prefix);
     if (!c.configFile.empty())
         home.WriteNamingRoot(c.configFile, c.config);
@@ -265,10 +268,109 @@ INSTANTIATE_TEST_SUITE_P(
         ManagerCase{"PlayOnLinux", "home/.PlayOnLinux/wineprefix/ZOMAR", "", "", "PlayOnLinux"},
         ManagerCase{"CrossOver", "home/.cxoffice/ZOMAR", "", "", "CrossOver"},
         ManagerCase{"PortProton", "home/.local/share/PortWINE/PortProton/data/prefixes/DEFAULT", "",
-                    "", "PortProton"}),
+                    "", "PortProton"},
+        // The places below came later; each is read from the manager's own files where it
+        // records them.
+        ManagerCase{"SteamSnap",
+                    "home/snap/steam/common/.local/share/Steam/steamapps/compatdata/2000/pfx", "",
+                    "", "Steam (Proton)"},
+        ManagerCase{"SteamDebianInstallation",
+                    "home/.steam/debian-installation/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)"},
+        ManagerCase{
+            "SteamFlatpakOlderData",
+            "home/.var/app/com.valvesoftware.Steam/data/Steam/steamapps/compatdata/2000/pfx", "",
+            "", "Steam (Proton)"},
+        ManagerCase{"SteamConfigLibraryList", "mnt/lib/steamapps/compatdata/2000/pfx",
+                    "home/.local/share/Steam/config/libraryfolders.vdf",
+                    "\"libraryfolders\" { \"0\" { \"path\" \"@/mnt/lib\" } }", "Steam (Proton)"},
+        ManagerCase{"LutrisDefaultGamesFolder", "home/Games/zomar",
+                    "home/.local/share/lutris/games/zomar-1700000000.yml",
+                    "game:\n  exe: /mnt/cd/SETUP.EXE\nwine:\n  version: lutris-7.2\n", "Lutris"},
+        ManagerCase{"LutrisExeInsideItsPrefix", "mnt/zomar",
+                    "home/.local/share/lutris/games/other-1700000000.yml",
+                    "game:\n  exe: \"@/mnt/zomar/drive_c/Program Files/ZOMAR/ZOMAR1.EXE\"\n",
+                    "Lutris"},
+        ManagerCase{"BottlesCustomFolder", "big/bottles/ZOMAR",
+                    "home/.local/share/bottles/data.yml",
+                    "custom_bottles_path: @/big/bottles\nfunding_supporter: false\n", "Bottles"},
+        ManagerCase{"BottlesCustomFolderFlatpak", "big/bottles/ZOMAR",
+                    "home/.var/app/com.usebottles.bottles/data/bottles/data.yml",
+                    "custom_bottles_path: '@/big/bottles'\n", "Bottles"},
+        ManagerCase{"BottlesPlaceholder", "elsewhere/My ZOMAR",
+                    "home/.local/share/bottles/bottles/My ZOMAR/placeholder.yml",
+                    "Path: @/elsewhere/My ZOMAR\n", "Bottles"},
+        ManagerCase{"Winetricks", "home/.local/share/wineprefixes/zomar", "", "", "winetricks"},
+        ManagerCase{"WinetricksXdgData", "xdg/wineprefixes/zomar", "", "", "winetricks", "xdg"},
+        ManagerCase{"WinetricksWinePrefixes", "tricks/zomar", "", "", "winetricks", "", "",
+                    "tricks"},
+        ManagerCase{"Umu", "home/Games/umu/umu-default", "", "", "umu-launcher"},
+        ManagerCase{"HeroicPerGamePrefix", "home/Games/Heroic/Prefixes/ZOMAR", "", "", "Heroic"},
+        ManagerCase{"HeroicPrefixFolder", "big/heroic/ZOMAR", "home/.config/heroic/config.json",
+                    R"({"defaultSettings": {"defaultWinePrefixDir": "@/big/heroic",
+                        "defaultInstallPath": "@/big/games"}, "version": "v0"})",
+                    "Heroic"},
+        ManagerCase{"HeroicSnap", "Games/ZOMAR",
+                    "home/snap/heroic/current/.config/heroic/GamesConfig/x.json",
+                    R"({"x": {"winePrefix": "@/Games/ZOMAR"}})", "Heroic"},
+        ManagerCase{"Faugus", "home/Faugus/zomar", "", "", "Faugus Launcher"},
+        ManagerCase{"FaugusGamesList", "Games/zomar",
+                    "home/.local/share/faugus-launcher/games.json",
+                    R"([{"gameid": "zomar", "title": "ZOMAR", "prefix": "@/Games/zomar",
+                        "runner": "GE-Proton"}, {"gameid": "other"}])",
+                    "Faugus Launcher"},
+        ManagerCase{"FaugusOlderGamesList", "home/Faugus/ZOMAR",
+                    "home/.config/faugus-launcher/games.json", R"([{"prefix": "~/Faugus/ZOMAR"}])",
+                    "Faugus Launcher"},
+        ManagerCase{
+            "FaugusFlatpak", "Games/zomar",
+            "home/.var/app/io.github.Faugus.faugus-launcher/data/faugus-launcher/games.json",
+            R"([{"prefix": "@/Games/zomar"}])", "Faugus Launcher"},
+        ManagerCase{
+            "FaugusPrefixFolder", "big/faugus/zomar", "home/.config/faugus-launcher/config.json",
+            R"({"default-prefix": "@/big/faugus", "mangohud": "False"})", "Faugus Launcher"},
+        ManagerCase{"SteamTinkerLaunchVortex",
+                    "home/.config/steamtinkerlaunch/vortex/compatdata/pfx", "", "",
+                    "SteamTinkerLaunch"},
+        ManagerCase{"SteamTinkerLaunchFlatpakMo2",
+                    "home/.var/app/com.valvesoftware.Steam/.config/steamtinkerlaunch/mo2/"
+                    "compatdata/pfx",
+                    "", "", "SteamTinkerLaunch"},
+        ManagerCase{"SteamTinkerLaunchXdgConfig", "cfg/steamtinkerlaunch/compatdata/ZOMAR/pfx", "",
+                    "", "SteamTinkerLaunch", "", "cfg"}),
     CaseName<ManagerCase>);
 
 const QStringList Saves{QStringLiteral("save.00?")};
+
+// Places that take two files or a link to set up.
+TEST(ManagerPlacesTest, LutrisGamesFolderOfItsSystemSettings)
+{
+    FakeHome home;
+    const QString saves = home.MakePrefix("mnt/games/zomar");
+    home.MakePrefix("home/Games/zomar"); // the default folder no longer applies
+    home.WriteNamingRoot("home/.local/share/lutris/system.yml",
+                         "system:\n  game_path: @/mnt/games\n");
+    home.WriteText("home/.local/share/lutris/games/zomar-1700000000.yml", "game:\n  exe: x\n");
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{saves});
+}
+
+TEST(ManagerPlacesTest, PrefixReachedFromSeveralManagersCountsOnceForTheFirst)
+{
+    FakeHome home;
+    const QString saves = home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/7/pfx");
+    // SteamTinkerLaunch names the game's Steam prefix by its title.
+    home.MakeFolder("home/.config/steamtinkerlaunch/compatdata");
+    home.Link("home/.config/steamtinkerlaunch/compatdata/ZOMAR",
+              home.path() / "home/.local/share/Steam/steamapps/compatdata/7");
+    // umu's pfx is a link back to the prefix itself.
+    const QString umu = home.MakePrefix("home/Games/umu/umu-0", std::chrono::hours(1));
+    home.Link("home/Games/umu/umu-0/pfx", ".");
+    const auto found = FindSaveFolders(home.Env(), Saves);
+    EXPECT_EQ(found.found, (QStringList{saves, umu}));
+    ASSERT_EQ(found.finds.size(), 2U);
+    EXPECT_EQ(found.finds[0].manager, QStringLiteral("Steam (Proton)"));
+    EXPECT_EQ(found.finds[1].manager, QStringLiteral("umu-launcher"));
+}
 
 TEST(WinnerTest, NewestSaveThenRowThenName)
 {
@@ -384,6 +486,13 @@ TEST(HostileHomeTest, BrokenConfigsAreSkipped)
     const fs::path huge = home.WriteText("home/.config/heroic/GamesConfig/huge.json", "{");
     fs::resize_file(huge, gamefolder::MaxFileSize + 1); // sparse
     ASSERT_EQ(::mkfifo((home.path() / "home/.local/share/lutris/games/fifo.yml").c_str(), 0600), 0);
+    home.WriteText("home/.local/share/bottles/data.yml", "custom_bottles_path: [\n");
+    home.WriteText("home/.local/share/bottles/bottles/gone/placeholder.yml", "Path: /nowhere\n");
+    home.WriteText("home/.local/share/bottles/bottles/bad/placeholder.yml", "Path: {\n");
+    home.WriteText("home/.local/share/faugus-launcher/games.json", "[{\"prefix\": ");
+    home.WriteText("home/.config/faugus-launcher/config.json", "{\"default-prefix\": 3}");
+    home.WriteText("home/.config/heroic/config.json", "{\"defaultSettings\": 3}");
+    home.WriteText("home/.local/share/lutris/system.yml", "system: [game_path\n");
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{bottle});
 }
 
@@ -411,16 +520,17 @@ TEST(HostileHomeTest, OversizedRegistryIsSkipped)
     EXPECT_TRUE(FindSaveFolders(home.Env(), Saves).found.isEmpty());
 }
 
-// Only the first 256 folders of a root in name order are looked at, however many there are.
-TEST(HostileHomeTest, ThousandsOfFoldersAreCapped)
+// Every folder of a root is looked at, however many there are.
+TEST(HostileHomeTest, ThousandsOfFoldersAreAllLookedAt)
 {
     FakeHome home;
     for (int i = 0; i < 3000; ++i)
         home.MakeFolder("home/.local/share/bottles/bottles/" + std::to_string(10000 + i));
-    const QString early = home.MakePrefix("home/.local/share/bottles/bottles/10100a");
-    home.MakePrefix("home/.local/share/bottles/bottles/10300a");
+    const QString early =
+        home.MakePrefix("home/.local/share/bottles/bottles/10100a", std::chrono::hours(1));
+    const QString late = home.MakePrefix("home/.local/share/bottles/bottles/12999a");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{early});
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, (QStringList{late, early}));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
