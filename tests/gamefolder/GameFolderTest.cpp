@@ -6,6 +6,7 @@
 
 #include "tests/gamefolder/CaseName.h"
 #include "tests/support/GamePrefix.h"
+#include "tests/support/ManyPrefixes.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -533,6 +535,48 @@ TEST(HostileHomeTest, ThousandsOfFoldersAreAllLookedAt)
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, (QStringList{late, early}));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
+
+// Homes with thousands of Proton prefixes, the game's in the one that sorts last by name but
+// was played last: it is the first find, well within the two seconds 読込 waits, and the
+// lookup still reaches the end. The caps are generous: sanitizers and a loaded machine.
+struct BigHomeCase
+{
+    const char *name;
+    int prefixes;
+    std::size_t registryBytes;
+};
+
+class BigHomeTest : public testing::TestWithParam<BigHomeCase>
+{};
+
+TEST_P(BigHomeTest, FindsThePrefixPlayedLastFirst)
+{
+    FakeHome home;
+    const auto many = testing_support::MakeManyPrefixes(
+        home.path() / "home/.local/share/Steam/steamapps/compatdata", GetParam().prefixes,
+        testing_support::OtherProgramsRegistry(GetParam().registryBytes));
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    std::optional<Clock::duration> firstFind;
+    const auto found = FindSaveFolders(home.Env(), Saves, [&](const gamefolder::SaveFolders &) {
+        firstFind = firstFind.value_or(Clock::now() - started);
+    });
+    const auto whole = Clock::now() - started;
+    EXPECT_EQ(found.found, QStringList{Q(many.saveFolder)});
+    ASSERT_TRUE(firstFind);
+    EXPECT_LT(*firstFind, std::chrono::seconds(2));
+    EXPECT_LT(whole, std::chrono::seconds(60));
+    const auto ms = [](Clock::duration time) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
+    };
+    RecordProperty("first_find_ms", ms(*firstFind));
+    RecordProperty("whole_lookup_ms", ms(whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, BigHomeTest,
+                         testing::Values(BigHomeCase{"ThousandProtonPrefixes", 1000, 2560 * 1024},
+                                         BigHomeCase{"FiveThousandSmallPrefixes", 5000, 16 * 1024}),
+                         CaseName<BigHomeCase>);
 
 TEST(BoundedFileTest, ReadsRegularFilesUpToTheLimit)
 {
