@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 #include <set>
 
 namespace gamefolder {
@@ -22,35 +21,28 @@ const QString AppPathsKey =
 const QString Wow64AppPathsKey = QStringLiteral(
     "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZOMAR1.EXE");
 
-// The key's last part, which the wineserver writes as plain ASCII in the key's header line.
+// The key's last part, which the wineserver writes as plain ASCII at the end of the key's
+// header line, right before its "]".
 constexpr std::string_view GameKeyName = "zomar1.exe";
 
-constexpr unsigned char Folded(char c)
+constexpr char Folded(char c)
 {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// Whether the text holds the game's key name in any letter case: a skip search that reads
-// a few megabytes in about a millisecond, so that the registries of other games are never
-// parsed.
+// Whether a key's name ends in the game's key name, in any letter case. "]" ends the key
+// lines and hardly occurs elsewhere, so this runs at the speed of memchr and never parses the
+// registries of other games; the reader decides on what it lets through.
 bool MayHoldGameKey(std::string_view text)
 {
     constexpr std::size_t length = GameKeyName.size();
-    std::array<std::size_t, 256> skip{};
-    skip.fill(length);
-    for (std::size_t i = 0; i + 1 < length; ++i) {
-        const unsigned char c = Folded(GameKeyName[i]);
-        skip[c] = length - 1 - i;
-        if (c >= 'a' && c <= 'z')
-            skip[c - ('a' - 'A')] = length - 1 - i;
-    }
-    for (std::size_t at = 0; at + length <= text.size();
-         at += skip[static_cast<unsigned char>(text[at + length - 1])]) {
-        std::size_t i = length;
-        while (i > 0 && Folded(text[at + i - 1]) == static_cast<unsigned char>(GameKeyName[i - 1]))
-            --i;
-        if (i == 0)
+    for (std::size_t end = text.find(']'); end != std::string_view::npos;
+         end = text.find(']', end + 1)) {
+        if (end < length)
+            continue;
+        const std::string_view name = text.substr(end - length, length);
+        if (std::equal(name.begin(), name.end(), GameKeyName.begin(),
+                       [](char a, char b) { return Folded(a) == b; }))
             return true;
     }
     return false;

@@ -114,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
             "OtherCaseTrailingBackslash",
             MachineFile(GameKeyLine + "\"path\"=\"c:\\\\PROGRAM FILES\\\\zomar\\\\\"\n", Win32),
             true},
+        FolderCase{"KeyNameInOtherCase",
+                   MachineFile("[software\\\\microsoft\\\\windows\\\\currentversion\\\\app "
+                               "paths\\\\Zomar1.Exe] 1797731820\n" +
+                               GamePath),
+                   true},
         FolderCase{
             "ExpandString",
             MachineFile(GameKeyLine + "\"Path\"=str(2):\"C:\\\\Program Files\\\\ZOMAR\"\n", Win32),
