@@ -7,7 +7,7 @@
 
 namespace {
 
-QString FolderLine(const FoundSaveFolder &found)
+QString FolderLine(const gamefolder::Find &found)
 {
     return found.manager.isEmpty() ? QStringLiteral("  ") + found.folder
                                    : QStringLiteral("  %1（%2）").arg(found.folder, found.manager);
@@ -23,11 +23,11 @@ QString AboutDetail(const AboutFacts &facts)
           << (facts.backups.empty()
                   ? QStringLiteral("  なし（HOME が分かりません）")
                   : QStringLiteral("  ") + QFile::decodeName(facts.backups.c_str()));
-    if (facts.saveFolders.isEmpty()) {
+    if (facts.saveFolders.empty()) {
         lines << QStringLiteral("見つかったセーブフォルダー：なし");
     } else {
         lines << QStringLiteral("見つかったセーブフォルダー：");
-        for (const FoundSaveFolder &found : facts.saveFolders)
+        for (const gamefolder::Find &found : facts.saveFolders)
             lines << FolderLine(found);
     }
     return lines.join(QLatin1Char('\n'));

@@ -2,22 +2,18 @@
 // バージョン情報: the version and licence, where backups go and where the lookup found the
 // game's saves.
 
-#include <QList>
+#include "gamefolder/GameFolder.h"
+
 #include <QString>
 
 #include <filesystem>
-
-struct FoundSaveFolder
-{
-    QString folder;
-    QString manager; // the Wine manager whose prefix holds it; empty when not known
-};
+#include <vector>
 
 struct AboutFacts
 {
     QString version;
     std::filesystem::path backups; // empty when neither XDG_STATE_HOME nor HOME is known
-    QList<FoundSaveFolder> saveFolders;
+    std::vector<gamefolder::Find> saveFolders; // a manager may be empty: not known
 };
 
 // The lines under the box's first line, one fact a line.

@@ -286,10 +286,7 @@ void TForm1::KyotenEd()
 
 void TForm1::About()
 {
-    AboutFacts facts{QStringLiteral(ZOMAR_VERSION), PlayerBackups().folder, {}};
-    for (const QString &folder : OpenDialogFolder.FoundFolders())
-        facts.saveFolders.append({folder, QString()});
-    ShowAbout(facts);
+    ShowAbout({QStringLiteral(ZOMAR_VERSION), PlayerBackups().folder, OpenDialogFolder.Finds()});
 }
 
 void TForm1::AppEnd()

@@ -76,17 +76,17 @@ void MainWindowAboutTest::cleanup()
 void MainWindowAboutTest::aboutDetail_data()
 {
     QTest::addColumn<QString>("backups");
-    QTest::addColumn<QList<FoundSaveFolder>>("folders");
+    QTest::addColumn<std::vector<gamefolder::Find>>("folders");
     QTest::addColumn<QStringList>("lines");
     const QString licence = QStringLiteral("ライセンス：MIT");
     QTest::newRow("nothing found")
-        << "/s/zomar-editor/backups" << QList<FoundSaveFolder>{}
+        << "/s/zomar-editor/backups" << std::vector<gamefolder::Find>{}
         << QStringList{licence, "バックアップの保存先：", "  /s/zomar-editor/backups",
                        "見つかったセーブフォルダー：なし"};
     QTest::newRow("each folder with its manager")
         << "/s/b"
-        << QList<FoundSaveFolder>{{"/p/drive_c/Games/ZOMAR/Data_S", "Bottles"},
-                                  {"/q/drive_c/ZOMAR/Data_S", "WINEPREFIX"}}
+        << std::vector<gamefolder::Find>{{"/p/drive_c/Games/ZOMAR/Data_S", "Bottles"},
+                                         {"/q/drive_c/ZOMAR/Data_S", "WINEPREFIX"}}
         << QStringList{licence,
                        "バックアップの保存先：",
                        "  /s/b",
@@ -94,11 +94,11 @@ void MainWindowAboutTest::aboutDetail_data()
                        "  /p/drive_c/Games/ZOMAR/Data_S（Bottles）",
                        "  /q/drive_c/ZOMAR/Data_S（WINEPREFIX）"};
     QTest::newRow("a manager not known")
-        << "/s/b" << QList<FoundSaveFolder>{{"/p/Data_S", ""}}
+        << "/s/b" << std::vector<gamefolder::Find>{{"/p/Data_S", ""}}
         << QStringList{licence, "バックアップの保存先：", "  /s/b", "見つかったセーブフォルダー：",
                        "  /p/Data_S"};
     QTest::newRow("no home for backups")
-        << "" << QList<FoundSaveFolder>{}
+        << "" << std::vector<gamefolder::Find>{}
         << QStringList{licence, "バックアップの保存先：", "  なし（HOME が分かりません）",
                        "見つかったセーブフォルダー：なし"};
 }
@@ -106,7 +106,7 @@ void MainWindowAboutTest::aboutDetail_data()
 void MainWindowAboutTest::aboutDetail()
 {
     QFETCH(QString, backups);
-    QFETCH(QList<FoundSaveFolder>, folders);
+    QFETCH(std::vector<gamefolder::Find>, folders);
     QFETCH(QStringList, lines);
     const AboutFacts facts{QStringLiteral("9.9"), backups.toStdString(), folders};
     QCOMPARE(AboutDetail(facts).split(QLatin1Char('\n')), lines);
@@ -147,9 +147,10 @@ void MainWindowAboutTest::versionBoxNamesWhatTheEditorUses()
     }
     QCOMPARE(lines.value(3), QStringLiteral("見つかったセーブフォルダー："));
     QCOMPARE(lines.size(), 5);
-    // The folder as the lookup found it, then the manager in brackets when it is known.
-    QString shown = lines[4].trimmed();
-    shown = shown.left(shown.indexOf(u'（') < 0 ? shown.size() : shown.indexOf(u'（'));
+    // The folder as the lookup found it, then the manager it came from.
+    QVERIFY2(lines[4].startsWith("  ") && lines[4].endsWith("（WINEPREFIX）"),
+             qPrintable(lines[4]));
+    const QString shown = lines[4].mid(2).chopped(QStringLiteral("（WINEPREFIX）").size());
     QCOMPARE(QDir(shown).canonicalPath(), QDir(saves).canonicalPath());
 }
 
