@@ -9,6 +9,7 @@
 #include "tests/support/FaultLayer.h"
 #include "tests/support/GamePrefix.h"
 #include "tests/support/RegistryText.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/UnfinishedSaves.h"
 
 #include <algorithm>
@@ -193,7 +194,7 @@ void BadInputTest::refusedLoadKeepsTheLoadedFile()
     clock.start();
     if (kind == "read-only") {
         // As root a mode bit does not stop a write: the load runs as an unprivileged user.
-        if (!AsUnprivilegedUser([&] { editor.Load(bad); }))
+        if (!test_support::AsUnprivilegedUser([&] { editor.Load(bad); }))
             QSKIP("cannot run as an unprivileged user here");
     } else {
         editor.Load(bad);
