@@ -599,6 +599,47 @@ TEST_F(Pipeline, NoStateFolderMeansNoSave)
     EXPECT_EQ(ReadFile(path), original);
 }
 
+// The put-back itself failing at each of its calls (EIO): it has put the file back, or the
+// record that points to the state before is still there and a later はい gives it.
+TEST_F(Pipeline, APutBackFailingAtAnyCallIsOfferedAgain)
+{
+    const auto leaveUnfinished = [&] {
+        Reset();
+        const SaveResult failed = SaveStoppedPartWay();
+        EXPECT_TRUE(failed.unfinished);
+        return failed.backup;
+    };
+    leaveUnfinished();
+    FaultLayer probe;
+    ASSERT_TRUE(PutBackUnfinishedSave(
+        probe, *FindUnfinishedSave(PosixFiles(), path.string(), policy), policy));
+    for (int n = 0; n < probe.TotalCalls(); ++n) {
+        SCOPED_TRACE(std::to_string(n) + " " +
+                     CallName(probe.Trace()[static_cast<std::size_t>(n)]));
+        const fs::path first = leaveUnfinished();
+        const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+        ASSERT_TRUE(unfinished);
+        FaultLayer files;
+        files.StrikeAtCallNumber(static_cast<unsigned>(n), Fault::Error, EIO);
+        const PipelineResult put = PutBackUnfinishedSave(files, *unfinished, policy);
+        EXPECT_EQ(files.OpenDescriptors(), 0);
+        const auto again = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+        if (put) {
+            EXPECT_EQ(ReadFile(path), original);
+            EXPECT_FALSE(again);
+            continue;
+        }
+        EXPECT_EQ(put.message, texts::PutBackFailed);
+        if (!again) { // nothing left to offer: only when the file is the state before
+            EXPECT_EQ(ReadFile(path), original);
+            continue;
+        }
+        EXPECT_EQ(again->record.backupPath, first.string()) << "still the first save's copy";
+        ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *again, policy));
+        EXPECT_EQ(ReadFile(path), original);
+    }
+}
+
 // Found by trying: after 上書き はい, Block B carries the loaded image's fleet bytes, so a write
 // that stopped after it was taken for another program's and nothing was offered.
 TEST_F(Pipeline, AFailedOverwriteOfTheGamesVersionIsOfferedBackToIt)
