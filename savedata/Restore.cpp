@@ -13,7 +13,7 @@ RestoreResult RestoreVersion(const std::string &savePath, const std::string &bac
     const std::optional<VersionBytes> version = ReadVersion(backupPath, files);
     if (!version || version->size < MinimumFileSize)
         return {false, msg::VersionNotASave, {}, {}, false};
-    if (!version->Whole())
+    if (!version->Whole() || version->size > LargestWholeWrite)
         return {false, msg::VersionNotASave, msg::why::TooLarge, {}, false};
     // Every byte written comes from the copy just read.
     const PipelineResult written = WriteWholeSave(files, savePath, version->bytes, backup);
