@@ -236,7 +236,7 @@ std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
     // A content one of the save's copies already holds is not copied again.
     if (const auto digest = DigestOfContent(*holds_)) {
         backupDigest_ = *digest;
-        if (auto held = CopyHolding(files_, path_, *policy_, backupDigest_)) {
+        if (auto held = CopyHolding(files_, path_, *policy_, backupDigest_, file_.Size())) {
             backup_ = std::move(*held);
             return std::nullopt;
         }
@@ -361,10 +361,12 @@ PipelineResult SavePipeline::Run(const Plan &plan)
     if (journal)
         journal->Clear(); // a record left by a failure here only asks; No keeps the file
     if (policy_) {
-        // The new copy, and what this write left: the editor's own, never the game's version.
+        // The new copy, and what a 書込 left: the editor's own, never the game's version. A
+        // put-back or restore writes an earlier version back, whoever wrote it.
         const BackupEntry copy{backup_.filename().string(), origin_, backupDigest_, false, {}};
+        const bool editorsOwn = plan.pruneBackups;
         NoteVerifiedSave(files_, policy_->folder, madeBackup_ ? &copy : nullptr,
-                         BackupPrefix(path_), DigestOfContent(*print));
+                         BackupPrefix(path_), editorsOwn ? DigestOfContent(*print) : std::nullopt);
     }
     PipelineResult result = Fail({}, {});
     result.ok = true;
