@@ -67,6 +67,10 @@ public:
         // A put-back: the open record that points to the good state stays as it is until the
         // write is verified, and only then is cleared. No record of its own is written.
         const JournalRecord *covering = nullptr;
+        // A whole write over a save left unfinished under this record: the record is
+        // extended by the new bytes, never replaced, so the state before that first save
+        // stays the one offered back (unless the extended record would be too large).
+        const JournalRecord *extending = nullptr;
     };
     PipelineResult Run(const Plan &plan);
 
@@ -105,6 +109,7 @@ private:
     bool madeBackup_ = false; // backup_ was made by this run, not found
     BackupOrigin origin_ = BackupOrigin::Unknown;
     const Plan *plan_ = nullptr;
+    bool keepsRecord_ = false; // the open record is an earlier save's: failures leave it
     const std::vector<WrittenRegion> *regions_ = nullptr; // of the run under way
 };
 
@@ -121,9 +126,11 @@ inline constexpr std::uint64_t LargestWholeWrite = 48 * 1024;
 
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
-// backup. For putting back an earlier version of any size.
+// backup. For putting back an earlier version of any size. unfinished: the open record of a
+// save of this file that stopped part-way, which the write extends.
 PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
-                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
+                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
+                              const JournalRecord *unfinished = nullptr);
 
 // The put-back of an unfinished save: the backup's bytes, under the record that points to
 // them, which is cleared only once they are verified in the file.
