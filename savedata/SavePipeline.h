@@ -31,8 +31,8 @@ struct PipelineResult
     // After success what the file holds; after a part-way failure what the write left, when
     // that could be read. Empty otherwise.
     FileFingerprint fingerprint;
-    // Where the backup came from: the game's version when the overwrite guard let it be saved
-    // over.
+    // Where the backup came from, as the index has it (the game's version for the file as
+    // first loaded, or when the overwrite guard let it be saved over).
     BackupOrigin backupOrigin = BackupOrigin::Unknown;
     // After success: why old copies could not be listed or removed (one of msg::why::), the
     // save itself being verified; empty when pruning went well or did not run.
@@ -86,7 +86,8 @@ private:
     // The index learns the new copy; its failure costs the origin only.
     void Index();
     std::string_view Prune(const Plan &plan);
-    // Drops the record unless it is a put-back's, which stays for the offer.
+    // Drops the record unless it is an earlier save's (a put-back's, or one a restore
+    // extended), which stays for the offer.
     void Drop(std::optional<JournalEntry> &journal) const;
     // Whether the file, after a part-way failure, holds bytes no write of this run put there.
     bool WrittenByAnother(const FileFingerprint &now) const;
@@ -126,8 +127,9 @@ inline constexpr std::uint64_t LargestWholeWrite = 48 * 1024;
 
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
-// backup. For putting back an earlier version of any size. unfinished: the open record of a
-// save of this file that stopped part-way, which the write extends.
+// backup. For putting back an earlier version of any size up to LargestWholeWrite.
+// unfinished: the open record of a save of this file that stopped part-way, which the write
+// extends.
 PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
                               std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
                               const JournalRecord *unfinished = nullptr);
