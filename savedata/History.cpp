@@ -1,6 +1,8 @@
 #include "savedata/History.h"
 
 #include "savedata/Backup.h"
+#include "savedata/Layout.h"
+#include "savedata/Messages.h"
 #include "savedata/SaveFile.h"
 
 #include <algorithm>
@@ -50,17 +52,22 @@ std::optional<std::chrono::system_clock::time_point> ParseStamp(std::string_view
 
 } // namespace
 
-std::vector<BackupVersion> ListBackups(const fs::path &folder, const std::string &savePath)
+std::optional<std::chrono::system_clock::time_point> BackupMadeAt(const fs::path &copy)
 {
     static constexpr std::size_t StampLength = 30; // "20261220T041500.123456Z.00.bak"
+    const std::string name = copy.filename().string();
+    if (name.size() < StampLength)
+        return std::nullopt;
+    return ParseStamp(std::string_view(name).substr(name.size() - StampLength));
+}
+
+std::vector<BackupVersion> ListBackups(const fs::path &folder, const std::string &savePath)
+{
     const std::vector<fs::path> copies = BackupsOf(savePath, BackupPolicy{folder});
     std::vector<BackupVersion> versions;
     // Oldest first by name, which sorts by time and counter.
     for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
-        const std::string name = copy->filename().string();
-        if (name.size() < StampLength)
-            continue;
-        const auto made = ParseStamp(std::string_view(name).substr(name.size() - StampLength));
+        const auto made = BackupMadeAt(*copy);
         std::error_code error;
         // A link could lead anywhere.
         if (!made || fs::is_symlink(fs::symlink_status(*copy, error)))
@@ -84,6 +91,67 @@ std::optional<VersionBytes> ReadVersion(const std::string &path, FileLayer &file
     if (!file.ReadAt(0, version.bytes))
         return std::nullopt;
     return version;
+}
+
+CopyCheck CheckCopy(const std::optional<VersionBytes> &copy, const FileDigest *indexed)
+{
+    if (!copy)
+        return CopyCheck::Gone;
+    if (copy->size < MinimumFileSize)
+        return CopyCheck::TooShort;
+    if (!copy->Whole())
+        return CopyCheck::TooLarge;
+    if (indexed)
+        return DigestOf(copy->bytes) == *indexed ? CopyCheck::Sound : CopyCheck::Damaged;
+    return CopyCheck::Unchecked;
+}
+
+std::string_view CheckMark(CopyCheck check)
+{
+    switch (check) {
+    case CopyCheck::Sound:
+        return msg::mark::Sound;
+    case CopyCheck::Unchecked:
+        return msg::mark::Unchecked;
+    case CopyCheck::Gone:
+        return msg::mark::Gone;
+    case CopyCheck::TooShort:
+        return msg::mark::TooShort;
+    case CopyCheck::TooLarge:
+        return msg::mark::TooLarge;
+    case CopyCheck::NotASave:
+        return msg::mark::NotASave;
+    case CopyCheck::Damaged:
+        break;
+    }
+    return msg::mark::Damaged;
+}
+
+std::string_view CheckReason(CopyCheck check)
+{
+    switch (check) {
+    case CopyCheck::Sound:
+    case CopyCheck::Unchecked:
+        return {};
+    case CopyCheck::Gone:
+        return msg::why::CopyGone;
+    case CopyCheck::TooShort:
+        return msg::why::CopyTooShort;
+    case CopyCheck::TooLarge:
+        return msg::why::TooLarge;
+    case CopyCheck::NotASave:
+        return msg::why::CopyNotASave;
+    case CopyCheck::Damaged:
+        break;
+    }
+    return msg::why::CopyDamaged;
+}
+
+FileDigest DigestOf(std::span<const std::uint8_t> bytes)
+{
+    Sha256 sum;
+    sum.Update(bytes);
+    return sum.Finish();
 }
 
 } // namespace savedata

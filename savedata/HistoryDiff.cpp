@@ -240,3 +240,89 @@ std::vector<std::string> DifferenceLines(const VersionDifference &difference)
 }
 
 } // namespace savedata
+
+namespace savedata {
+
+namespace {
+
+struct RecordKindInfo
+{
+    std::size_t base, size, count, nameSize, houseOffset;
+    std::span<const Field> fields;
+    std::string_view kind;
+};
+
+constexpr std::array<RecordKindInfo, 2> RecordKinds = {{
+    {BlockAOffset, BusyoRec::Size, BusyoRec::Count, BusyoRec::NameSize, BusyoRec::Faction,
+     WarlordFields, "武将"},
+    {BlockBOffset, KyotenRec::Size, KyotenRec::Count, KyotenRec::NameSize, KyotenRec::Faction,
+     StrongholdFields, "拠点"},
+}};
+
+bool RecordDiffers(std::span<const std::uint8_t> version, std::span<const std::uint8_t> now,
+                   std::size_t record, std::size_t size)
+{
+    if (record + size > now.size())
+        return true;
+    return !std::equal(version.begin() + static_cast<std::ptrdiff_t>(record),
+                       version.begin() + static_cast<std::ptrdiff_t>(record + size),
+                       now.begin() + static_cast<std::ptrdiff_t>(record));
+}
+
+// "髙山一郎　戦闘能力 80　兵数 50　鉄砲数 20　大筒数 5", the house left to the heading.
+std::string RecordValues(std::span<const std::uint8_t> version, const RecordKindInfo &kind,
+                         std::size_t index)
+{
+    const std::size_t record = kind.base + index * kind.size;
+    std::string line = DecodeName(version.subspan(record, kind.nameSize));
+    if (line.empty())
+        line = std::string(kind.kind) + " " + std::to_string(index);
+    for (const Field &field : kind.fields)
+        if (!field.house)
+            line += std::string(Gap) + std::string(field.label) + " " +
+                    std::to_string(version[record + field.offset]);
+    return line;
+}
+
+} // namespace
+
+std::vector<std::string> ValueLines(std::span<const std::uint8_t> version,
+                                    std::span<const std::uint8_t> now)
+{
+    // House code to its records' lines; codes outside the houses come after them.
+    std::array<std::vector<std::string>, 256> byHouse;
+    for (const RecordKindInfo &kind : RecordKinds)
+        for (std::size_t i = 0; i < kind.count; ++i) {
+            const std::size_t record = kind.base + i * kind.size;
+            if (record + kind.size > version.size() ||
+                !RecordDiffers(version, now, record, kind.size))
+                continue;
+            byHouse[version[record + kind.houseOffset]].push_back(RecordValues(version, kind, i));
+        }
+    std::vector<std::string> lines;
+    for (std::size_t code = 0; code < byHouse.size(); ++code) {
+        const std::size_t house = (code + 1) % byHouse.size(); // 1..255, then 0
+        if (byHouse[house].empty())
+            continue;
+        const bool named = house >= 1 && house <= FactionNames.size();
+        lines.push_back("［" + (named ? std::string() : std::string(HouseLabel) + " ") +
+                        HouseText(static_cast<std::uint8_t>(house)) + "］");
+        lines.insert(lines.end(), byHouse[house].begin(), byHouse[house].end());
+    }
+    if (lines.empty() && version.size() >= BlockBOffset + BlockBSize)
+        lines.emplace_back("武将と拠点は今のファイルと同じです");
+    if (TreasuryOffset + TreasurySize <= version.size()) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < TreasurySize; ++i)
+            value |= static_cast<std::uint32_t>(version[TreasuryOffset + i]) << (8 * i);
+        lines.push_back(std::string(TreasuryLabel) + " " +
+                        std::to_string(static_cast<std::int32_t>(value)));
+    }
+    if (FleetOffset + FleetSize <= version.size())
+        for (std::size_t i = 0; i < FleetSize; ++i)
+            lines.push_back(std::string(FleetLabels[i]) + " " +
+                            std::to_string(version[FleetOffset + i]));
+    return lines;
+}
+
+} // namespace savedata

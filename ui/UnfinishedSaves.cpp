@@ -1,23 +1,15 @@
 #include "ui/UnfinishedSaves.h"
 
 #include "ui/MessageBox.h"
+#include "ui/SaveNames.h"
 #include "ui/Window.h"
 
 #include "savedata/Messages.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdlib>
 #include <optional>
 
 namespace {
-
-QString FileName(const std::string &path)
-{
-    return QFileInfo(QFile::decodeName(path.c_str())).fileName();
-}
 
 QString Lines(const QStringList &lines)
 {
@@ -37,7 +29,7 @@ void Offer(const savedata::UnfinishedSave &save, std::string_view question, Mess
         savedata::PutBackUnfinishedSave(savedata::PosixFiles(), save, policy);
     if (put)
         ShowMessage(MessageIcon::Information, savedata::msg::PutBackDone,
-                    Utf8(savedata::msg::FileLabel) + FileName(save.record.savePath));
+                    Utf8(savedata::msg::FileLabel) + ShownPath(save.record.savePath));
     else
         ShowMessage(MessageIcon::Error, put.message,
                     Lines({FailureDetail(save.record.savePath, put.reason),
@@ -53,7 +45,7 @@ savedata::BackupPolicy PlayerBackups()
 
 QString FailureDetail(const std::string &savePath, std::string_view reason)
 {
-    QStringList lines{Utf8(savedata::msg::FileLabel) + FileName(savePath)};
+    QStringList lines{Utf8(savedata::msg::FileLabel) + ShownPath(savePath)};
     if (!reason.empty())
         lines << Utf8(savedata::msg::ReasonLabel) + Utf8(reason);
     return Lines(lines);
@@ -63,9 +55,7 @@ QString BackupDetail(const std::filesystem::path &backup)
 {
     if (backup.empty())
         return {};
-    const QFileInfo copy(QFile::decodeName(backup.c_str()));
-    return Lines(
-        {Utf8(savedata::msg::BackupLabel), QDir::toNativeSeparators(copy.path()), copy.fileName()});
+    return Lines({Utf8(savedata::msg::BackupLabel), CopyLines(backup)});
 }
 
 void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &saved)

@@ -15,9 +15,9 @@
 // Where the player's backups and the journal of unfinished saves live.
 savedata::BackupPolicy PlayerBackups();
 
-// "ファイル：<name>" and "理由：<reason>", one a line.
+// "ファイル：<path>" (the home as "~") and "理由：<reason>", one a line.
 QString FailureDetail(const std::string &savePath, std::string_view reason);
-// The backup's folder and its file name.
+// The backup by its local time and folder, then its file name.
 QString BackupDetail(const std::filesystem::path &backup);
 
 // The failure's message with the file and the reason; a save that failed part-way asks at

@@ -136,8 +136,9 @@ void TForm1::ConnectHandlers()
                     {[this] { Button2Click(); }, [this] { Button3Click(); },
                      [this] {
                          ShowHistory(this, Image.SaveFileName,
-                                     [this](const QString &path) { LoadFile(path); });
-                     }});
+                                     [this](const QString &path) { LoadFile(path); }, {});
+                     },
+                     [this] { return !Image.SaveFileName.empty(); }});
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -246,15 +246,16 @@ void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst()
     QFETCH(bool, byMenu);
     QFETCH(QString, focus);
     EditorSession editor;
-    SaveTwice(editor, Write("save.001", StandardSave()));
+    const QString path = Write("save.001", StandardSave());
+    SaveTwice(editor, path);
     QList<QStringList> rows;
     QStringList differences;
     NextModal modal([&](QDialog *dialog) {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("履歴 - save.001"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("履歴 - ") + path);
         QVERIFY(dialog->isModal());
         rows = Rows(Versions(dialog));
         differences << DifferenceText(dialog);
-        ClickRow(Versions(dialog), 1);
+        ClickRow(Versions(dialog), 2);
         differences << DifferenceText(dialog);
     });
     if (byMenu) {
@@ -272,16 +273,18 @@ void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst()
     }
     QVERIFY(modal.ran());
 
-    QCOMPARE(rows.size(), 2);
+    // The file now, then the copies newest first.
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0][0], QStringLiteral("今のファイル"));
     const QRegularExpression localTime(
         QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     for (const QStringList &row : rows) {
-        QVERIFY2(localTime.match(row[0]).hasMatch(), qPrintable(row[0]));
-        QCOMPARE(row[1], QStringLiteral("20480 バイト"));
+        QVERIFY2(row == rows[0] || localTime.match(row[0]).hasMatch(), qPrintable(row[0]));
+        QCOMPARE(row[2], QStringLiteral("20480 バイト"));
     }
-    QVERIFY(rows[0][0] >= rows[1][0]);
-    QCOMPARE(rows[0][2], QStringLiteral("資金"));
-    QCOMPARE(rows[1][2], QStringLiteral("武将 1 / 資金"));
+    QVERIFY(rows[1][0] >= rows[2][0]);
+    QCOMPARE(rows[1][3], QStringLiteral("資金"));
+    QCOMPARE(rows[2][3], QStringLiteral("武将 1 / 資金"));
     QCOMPARE(differences,
              (QStringList{"資金 123456 → 1000", "髙山一郎　兵数 50 → 60\n資金 123456 → 1000"}));
 }
@@ -291,7 +294,7 @@ void HistoryDialogTest::aFileNeverWrittenHasNoVersions()
     EditorSession editor;
     editor.Load(Write("save.001", StandardSave()));
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
-        QCOMPARE(Versions(dialog)->topLevelItemCount(), 0);
+        QCOMPARE(Versions(dialog)->topLevelItemCount(), 1); // the file now
         QVERIFY(Child<QLabel>(dialog, "Label1")->text().contains("バックアップはまだありません"));
         QVERIFY(!Child<QPushButton>(dialog, "Button1")->isEnabled());
     }));
@@ -308,13 +311,13 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     const int backups = QDir(BackupsFolder()).entryList(QDir::Files).size();
     recorder->answer = true;
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
-        ClickRow(Versions(dialog), 1);
+        ClickRow(Versions(dialog), 2);
         Press(dialog, "Button1");
         QVERIFY(!dialog->isVisible());
     }));
 
     QCOMPARE(recorder->questions, QStringList{RestoreQuestion});
-    QVERIFY(recorder->askedQuestions.first().informative.endsWith("の版（武将 1 / 資金）"));
+    QVERIFY(recorder->askedQuestions.first().informative.contains("の版（武将 1 / 資金）"));
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Restored}}));
     QCOMPARE(ReadAll(path), versions[0]);
     QCOMPARE(Inode(path), inode);
@@ -329,8 +332,8 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     recorder->questions.clear();
     recorder->messages.clear();
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
-        QCOMPARE(Versions(dialog)->topLevelItemCount(), 3);
-        QCOMPARE(Versions(dialog)->topLevelItem(2)->text(2), QStringLiteral("同じ内容"));
+        QCOMPARE(Versions(dialog)->topLevelItemCount(), 4);
+        QCOMPARE(Versions(dialog)->topLevelItem(3)->text(3), QStringLiteral("同じ内容"));
         Press(dialog, "Button1");
     }));
     QCOMPARE(ReadAll(path), versions[2]);
@@ -386,7 +389,7 @@ void HistoryDialogTest::restoreThatFailsPartWayOffersTheFileAsItWas()
     SetHistoryFiles(&files);
     recorder->answer = true;
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
-        ClickRow(Versions(dialog), 1);
+        ClickRow(Versions(dialog), 2);
         Press(dialog, "Button1");
         QVERIFY(dialog->isVisible());
     }));
@@ -428,7 +431,8 @@ void HistoryDialogTest::keyboardAsInTheEditDialogs()
     bool closedByEscape = false;
     QVERIFY(InHistory(editor, [&](QDialog *dialog) {
         QCOMPARE(FocusedControl(), QStringLiteral("ListView1"));
-        QCOMPARE(WalkTab(5), (QStringList{"Memo1", "Button1", "Button2", "Button3", "ListView1"}));
+        QCOMPARE(WalkTab(8), (QStringList{"Tabs1", "Memo1", "Button1", "Button4", "Button5",
+                                          "Button2", "Button3", "ListView1"}));
         // Arrow keys pick a version; Enter asks to put it back.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(DifferenceText(dialog),

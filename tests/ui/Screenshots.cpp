@@ -84,7 +84,7 @@ bool HistoryShot(EditorSession &editor, const QDir &out)
 
     bool ok = false;
     NextModal history([&ok, &out](QDialog *dialog) {
-        ClickRow(dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1")), 1);
+        ClickRow(dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1")), 2);
         ok = Grab(dialog, out.filePath(QStringLiteral("dialog-history.png")));
     });
     QApplication::setActiveWindow(editor.form());
