@@ -275,6 +275,9 @@ std::string RecordValues(std::span<const std::uint8_t> version, const RecordKind
 {
     const std::size_t record = kind.base + index * kind.size;
     std::string line = DecodeName(version.subspan(record, kind.nameSize));
+    // A name must not break the line: control bytes show as spaces.
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c >= 0 && c < 0x20; }, ' ');
     if (line.empty())
         line = std::string(kind.kind) + " " + std::to_string(index);
     for (const Field &field : kind.fields)
@@ -289,24 +292,23 @@ std::string RecordValues(std::span<const std::uint8_t> version, const RecordKind
 std::vector<std::string> ValueLines(std::span<const std::uint8_t> version,
                                     std::span<const std::uint8_t> now)
 {
-    // House code to its records' lines; codes outside the houses come after them.
-    std::array<std::vector<std::string>, 256> byHouse;
+    // The houses' records, as the rosters list them; slots of no house are not shown there.
+    std::array<std::vector<std::string>, FactionNames.size() + 1> byHouse;
     for (const RecordKindInfo &kind : RecordKinds)
         for (std::size_t i = 0; i < kind.count; ++i) {
             const std::size_t record = kind.base + i * kind.size;
             if (record + kind.size > version.size() ||
                 !RecordDiffers(version, now, record, kind.size))
                 continue;
-            byHouse[version[record + kind.houseOffset]].push_back(RecordValues(version, kind, i));
+            const std::uint8_t house = version[record + kind.houseOffset];
+            if (house >= 1 && house <= FactionNames.size())
+                byHouse[house].push_back(RecordValues(version, kind, i));
         }
     std::vector<std::string> lines;
-    for (std::size_t code = 0; code < byHouse.size(); ++code) {
-        const std::size_t house = (code + 1) % byHouse.size(); // 1..255, then 0
+    for (std::size_t house = 1; house < byHouse.size(); ++house) {
         if (byHouse[house].empty())
             continue;
-        const bool named = house >= 1 && house <= FactionNames.size();
-        lines.push_back("［" + (named ? std::string() : std::string(HouseLabel) + " ") +
-                        HouseText(static_cast<std::uint8_t>(house)) + "］");
+        lines.push_back("［" + HouseText(static_cast<std::uint8_t>(house)) + "］");
         lines.insert(lines.end(), byHouse[house].begin(), byHouse[house].end());
     }
     if (lines.empty() && version.size() >= BlockBOffset + BlockBSize)

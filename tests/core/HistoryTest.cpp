@@ -467,4 +467,105 @@ TEST_F(HistoryRestore, AVersionTooLargeToCompareIsNotPutBack)
     EXPECT_EQ(ReadFile(save), now);
 }
 
+// 別名で保存: a new file is made whole; an existing one is written as a 書込 writes, its
+// content kept first.
+TEST_F(HistoryRestore, ExportMakesANewFileOrKeepsWhatItReplaces)
+{
+    const fs::path fresh = dir.path() / "fresh.001";
+    const RestoreResult made = ExportVersion(first.string(), fresh.string(), policy);
+    ASSERT_TRUE(made) << made.message;
+    EXPECT_EQ(made.message, texts::Exported);
+    EXPECT_TRUE(made.backup.empty());
+    EXPECT_EQ(ReadFile(fresh), older);
+
+    const Bytes other = BaseSave(20100);
+    const fs::path existing = dir.Write("other.001", other);
+    const RestoreResult replaced = ExportVersion(second.string(), existing.string(), policy);
+    ASSERT_TRUE(replaced) << replaced.message;
+    EXPECT_EQ(ReadFile(existing), now);
+    ASSERT_FALSE(replaced.backup.empty());
+    EXPECT_EQ(ReadFile(replaced.backup), other);
+    EXPECT_EQ(Paths(ListBackups(policy.folder, existing.string())), (std::vector{replaced.backup}));
+    EXPECT_EQ(ReadFile(save), now);
+}
+
+TEST_F(HistoryRestore, ExportThatFailsLeavesNoHalfFile)
+{
+    const fs::path fresh = dir.path() / "fresh.001";
+    FaultLayer files;
+    files.FailAt(Call::Write, 1, ENOSPC);
+    const RestoreResult result = ExportVersion(first.string(), fresh.string(), policy, files);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.reason, texts::NoSpace);
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(files.OpenDescriptors(), 0);
+    // A copy that cannot be a save is written nowhere.
+    const fs::path shortCopy = dir.Write("short.bak", Bytes(SmallestSave - 1, 1));
+    EXPECT_EQ(ExportVersion(shortCopy.string(), fresh.string(), policy).message,
+              texts::VersionNotASave);
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST(HistoryCheck, ACopyIsUsableOnlyWhenItCanBeASaveAndMatchesItsHash)
+{
+    const Bytes save = BaseSave();
+    const VersionBytes whole{save, save.size()};
+    const FileDigest digest = DigestOf(save);
+    Bytes flipped = save;
+    flipped[12345] ^= 1;
+    const FileDigest other = DigestOf(flipped);
+    struct Case
+    {
+        const char *what;
+        std::optional<VersionBytes> copy;
+        const FileDigest *indexed;
+        CopyCheck check;
+    };
+    const std::vector<Case> cases = {
+        {"known and intact", whole, &digest, CopyCheck::Sound},
+        {"unknown", whole, nullptr, CopyCheck::Unchecked},
+        {"content changed since", whole, &other, CopyCheck::Damaged},
+        {"gone", std::nullopt, &digest, CopyCheck::Gone},
+        {"too short", VersionBytes{Bytes(SmallestSave - 1, 0), SmallestSave - 1}, nullptr,
+         CopyCheck::TooShort},
+        {"too large to read whole", VersionBytes{save, 1u << 30}, nullptr, CopyCheck::TooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CopyCheck check = CheckCopy(c.copy, c.indexed);
+        EXPECT_EQ(check, c.check);
+        EXPECT_EQ(Restorable(check),
+                  c.check == CopyCheck::Sound || c.check == CopyCheck::Unchecked);
+        EXPECT_EQ(CheckReason(check).empty(), Restorable(check));
+    }
+}
+
+TEST(HistoryValues, ACopyShowsTheRecordsItHoldsOtherwiseHouseByHouse)
+{
+    Bytes version = BaseSave(), now = BaseSave();
+    version[Sakai + 19] = 235;     // 坂井勘解由, 織田家
+    version[Azuchi + 161] = 8;     // 安土城 in this copy belongs to 武田家
+    version[Nameless + 15] = 4;    // a nameless warlord
+    version[BusyoAt(9) + 14] = 40; // a slot of no house: not listed
+    version[BusyoAt(9) + 15] ^= 1;
+    const std::vector<std::string> lines = ValueLines(version, now);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "［織田家］");
+    EXPECT_TRUE(lines[1].starts_with("坂井勘解由　戦闘能力 ")) << lines[1];
+    EXPECT_NE(lines[1].find("　兵数 235　"), std::string::npos) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("武将 5　戦闘能力 4　")) << lines[2];
+    EXPECT_EQ(lines[3], "［武田家］");
+    EXPECT_TRUE(lines[4].starts_with("安土城　城強度 ")) << lines[4];
+    // The treasury and the six fleet fields close the list, whatever changed.
+    ASSERT_EQ(lines.size(), 5u + 1 + FleetSize);
+    EXPECT_TRUE(lines[5].starts_with("資金 "));
+    EXPECT_TRUE(lines.back().starts_with("ヒヅメロ　鉄船/大筒 "));
+
+    // Nothing of the file now: every record of a house is listed.
+    const std::vector<std::string> all = ValueLines(version, {});
+    EXPECT_GT(all.size(), lines.size());
+    // The same records: said so.
+    EXPECT_EQ(ValueLines(now, now).front(), "武将と拠点は今のファイルと同じです");
+}
+
 } // namespace

@@ -64,4 +64,12 @@ inline constexpr std::string_view VersionNotASave =
 inline constexpr std::string_view FolderNotOpened = "バックアップのフォルダを開けませんでした。";
 inline constexpr std::string_view NoSpace = "ディスクの空き容量が足りません。";
 inline constexpr std::string_view TooLarge = "ファイルが大きすぎて戻せません。";
+inline constexpr std::string_view RestoreQuestionClean = "選んだ版に戻しますか？";
+inline constexpr std::string_view Exported = "選んだ版を保存しました。";
+inline constexpr std::string_view FolderNotMade = "バックアップのフォルダを作れませんでした。";
+inline constexpr std::string_view DeleteQuestion =
+    "選んだ版のバックアップを削除しますか？削除した版には戻せません。";
+inline constexpr std::string_view CopyTooShort =
+    "この版はセーブファイルより短く、セーブとして読み込めません。";
+inline constexpr std::string_view CopyGone = "この版のファイルが見つかりません。";
 } // namespace testing_support::texts

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -73,6 +74,7 @@ struct Popup
     bool shown = false;
     QString name;
     QStringList entries;
+    QList<bool> enabled;
 };
 
 Popup RightClick(QWidget *control, int trigger = -1)
@@ -89,8 +91,10 @@ Popup RightClick(QWidget *control, int trigger = -1)
         closer.stop();
         popup.shown = true;
         popup.name = menu->objectName();
-        for (const QAction *action : menu->actions())
+        for (const QAction *action : menu->actions()) {
             popup.entries << action->text();
+            popup.enabled << action->isEnabled();
+        }
         menu->close();
         if (trigger >= 0)
             menu->actions().at(trigger)->trigger();
@@ -102,6 +106,38 @@ Popup RightClick(QWidget *control, int trigger = -1)
     for (int waited = 0; !popup.shown && waited < 500; waited += 5)
         QTest::qWait(5);
     return popup;
+}
+
+QPlainTextEdit *ValuesPane(QDialog *dialog)
+{
+    return Child<QPlainTextEdit>(dialog, "Memo2");
+}
+
+// Adds a row to the selection, as Ctrl+click does.
+void CtrlClickRow(QTreeWidget *list, int row)
+{
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+}
+
+QString RowText(QDialog *dialog, int row, int column)
+{
+    return Versions(dialog)->topLevelItem(row)->text(column);
+}
+
+// The copies of the save at path, newest first.
+QStringList CopiesOf(const QString &path)
+{
+    QStringList copies;
+    for (const auto &copy :
+         savedata::ListBackups(BackupsFolder().toStdString(), path.toStdString()))
+        copies << QString::fromStdString(copy.path.string());
+    return copies;
+}
+
+bool Enabled(QDialog *dialog, const char *button)
+{
+    return Child<QPushButton>(dialog, button)->isEnabled();
 }
 
 } // namespace
@@ -128,6 +164,16 @@ private slots:
     void keyboardAsInTheEditDialogs();
     void refusedLoadOffersTheHistoryOfThatFile_data();
     void refusedLoadOffersTheHistoryOfThatFile();
+    void rightClickMenuWithNothingLoaded();
+    void resizesWithBothPanesGrowing();
+    void twoVersionsCompareWithEachOther();
+    void aCutShortFileStillShowsEachCopysValues();
+    void aCopyThatCannotBeASaveIsMarkedAndNotRestorable();
+    void aCopyGoneBeforeTheQuestionIsNamedAndTheRowsRefreshed();
+    void rowsFollowTheFilesWhileOpen();
+    void exportWritesTheCopyAndKeepsABackupOfWhatItReplaces();
+    void deleteAsksAndRemovesOneCopy();
+    void folderButtonMakesTheFolderOrSaysWhy();
 
 private:
     // Loads the standard save, then writes it twice: busyo 0's soldiers 50 → 60, then the
@@ -482,6 +528,225 @@ void HistoryDialogTest::refusedLoadOffersTheHistoryOfThatFile()
         QCOMPARE(ReadAll(path).size(), 100);
         QCOMPARE(editor.form()->windowTitle(), Caption + " - save.002");
     }
+}
+
+void HistoryDialogTest::rightClickMenuWithNothingLoaded()
+{
+    EditorSession editor;
+    Popup popup = RightClick(editor.form());
+    QCOMPARE(popup.enabled, (QList<bool>{true, false, false}));
+    editor.Load(Write("save.001", StandardSave()));
+    popup = RightClick(editor.form());
+    QCOMPARE(popup.enabled, (QList<bool>{true, true, true}));
+}
+
+void HistoryDialogTest::resizesWithBothPanesGrowing()
+{
+    EditorSession editor;
+    SaveTwice(editor, Write("save.001", StandardSave()));
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        QCOMPARE(dialog->minimumSize(), QSize(560, 369));
+        QVERIFY(dialog->maximumSize().width() > 560);
+        QWidget *list = Versions(dialog);
+        QWidget *pane = Child<QPlainTextEdit>(dialog, "Memo1");
+        dialog->resize(560, 369);
+        QCoreApplication::processEvents();
+        const QSize listBefore = list->size(), paneBefore = pane->size();
+        dialog->resize(900, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(list->width() > listBefore.width() && list->height() > listBefore.height());
+        QVERIFY(pane->width() > paneBefore.width() && pane->height() > paneBefore.height());
+        // Read by screen readers, and the whole summary where a column cuts it.
+        QVERIFY(!list->accessibleName().isEmpty());
+        QVERIFY(!pane->accessibleName().isEmpty());
+        const QTreeWidgetItem *row = Versions(dialog)->topLevelItem(2);
+        QCOMPARE(row->toolTip(3), row->text(3));
+    }));
+}
+
+void HistoryDialogTest::twoVersionsCompareWithEachOther()
+{
+    EditorSession editor;
+    SaveTwice(editor, Write("save.001", StandardSave()));
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        // The two copies: the older one's values before the arrow.
+        ClickRow(Versions(dialog), 1);
+        CtrlClickRow(Versions(dialog), 2);
+        QCOMPARE(DifferenceText(dialog), QStringLiteral("髙山一郎　兵数 50 → 60"));
+        QVERIFY(Child<QLabel>(dialog, "Label2")->text().contains(RowText(dialog, 2, 0)));
+        for (const char *button : {"Button1", "Button4", "Button5"})
+            QVERIFY2(!Enabled(dialog, button), button);
+        // A copy and the file now: as for the copy alone.
+        ClickRow(Versions(dialog), 0);
+        CtrlClickRow(Versions(dialog), 2);
+        QCOMPARE(DifferenceText(dialog),
+                 QStringLiteral("髙山一郎　兵数 50 → 60\n資金 123456 → 1000"));
+        ClickRow(Versions(dialog), 2);
+        QVERIFY(Enabled(dialog, "Button1"));
+    }));
+}
+
+void HistoryDialogTest::aCutShortFileStillShowsEachCopysValues()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    SaveTwice(editor, path);
+    QVERIFY(QFile::resize(path, 10));
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        ClickRow(Versions(dialog), 1);
+        const QString newer = ValuesPane(dialog)->toPlainText();
+        QVERIFY2(newer.contains("髙山一郎　戦闘能力 80　兵数 60　鉄砲数 20　大筒数 5"),
+                 qPrintable(newer));
+        QVERIFY(newer.contains("\n資金 123456\n"));
+        QVERIFY(newer.contains("コウラギ　木船/鉄砲 1"));
+        ClickRow(Versions(dialog), 2);
+        QVERIFY(ValuesPane(dialog)->toPlainText().contains("髙山一郎　戦闘能力 80　兵数 50"));
+        QVERIFY(RowText(dialog, 2, 3).endsWith("サイズ"));
+    }));
+}
+
+void HistoryDialogTest::aCopyThatCannotBeASaveIsMarkedAndNotRestorable()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    SaveTwice(editor, path);
+    QVERIFY(QFile::resize(CopiesOf(path).last(), 100));
+    recorder->answer = true;
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        QCOMPARE(RowText(dialog, 2, 1), QStringLiteral("短すぎる"));
+        QCOMPARE(RowText(dialog, 1, 1), QStringLiteral("未確認"));
+        ClickRow(Versions(dialog), 2);
+        QVERIFY(!Enabled(dialog, "Button1"));
+        QVERIFY(!Enabled(dialog, "Button4"));
+        QVERIFY(Enabled(dialog, "Button5"));
+        QVERIFY(DifferenceText(dialog).startsWith(CopyTooShort));
+        // Enter means この版に戻す, which is not there to press.
+        QTest::keyClick(Versions(dialog), Qt::Key_Return);
+    }));
+    QVERIFY(recorder->questions.isEmpty());
+}
+
+void HistoryDialogTest::aCopyGoneBeforeTheQuestionIsNamedAndTheRowsRefreshed()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    recorder->answer = true;
+    int rowsAfter = 0;
+    QVERIFY(InHistory(editor, [&](QDialog *dialog) {
+        QVERIFY(QFile::remove(CopiesOf(path).first()));
+        Press(dialog, "Button1");
+        rowsAfter = Versions(dialog)->topLevelItemCount();
+    }));
+    QVERIFY(recorder->questions.isEmpty());
+    QCOMPARE(recorder->messages.size(), 1);
+    QCOMPARE(recorder->messages.first().text, VersionNotASave);
+    QVERIFY(recorder->messages.first().informative.contains(CopyGone));
+    QCOMPARE(rowsAfter, 2);
+    QCOMPARE(ReadAll(path), versions[2]);
+}
+
+void HistoryDialogTest::rowsFollowTheFilesWhileOpen()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    QVERIFY(InHistory(editor, [&](QDialog *dialog) {
+        QCOMPARE(RowText(dialog, 2, 3), QStringLiteral("武将 1 / 資金"));
+        // The game writes the file in place: the rows compare with what it holds now.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.write(versions[0]) == versions[0].size());
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 2, 3), QStringLiteral("同じ内容"), 2000);
+        QCOMPARE(RowText(dialog, 1, 3), QStringLiteral("武将 1"));
+        // A copy removed beside the dialog goes from the list.
+        QVERIFY(QFile::remove(CopiesOf(path).first()));
+        QTRY_COMPARE_WITH_TIMEOUT(Versions(dialog)->topLevelItemCount(), 2, 2000);
+    }));
+}
+
+void HistoryDialogTest::exportWritesTheCopyAndKeepsABackupOfWhatItReplaces()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    TestSave other = StandardSave();
+    const QString existing = Write("save.002", other);
+    const QByteArray before = ReadAll(existing);
+    QDir(dir->path()).mkpath(QStringLiteral("elsewhere"));
+    const QString fresh = dir->filePath(QStringLiteral("elsewhere/save.003"));
+    recorder->answer = true;
+    QVERIFY(InHistory(editor, [&](QDialog *dialog) {
+        ClickRow(Versions(dialog), 1);
+        SetNextExportName(existing);
+        Press(dialog, "Button4");
+        QVERIFY(LastExportSuggestion().startsWith(dir->filePath(QStringLiteral("save.001 "))));
+        SetNextExportName(fresh);
+        Press(dialog, "Button4");
+        QVERIFY(dialog->isVisible());
+    }));
+    QCOMPARE(recorder->messages.size(), 2);
+    QCOMPARE(recorder->messages[0].text, Exported);
+    QCOMPARE(ReadAll(existing), versions[1]);
+    QCOMPARE(ReadAll(fresh), versions[1]);
+    // What save.002 held is kept, as a 書込 keeps it; the loaded save is untouched.
+    const QStringList kept = CopiesOf(existing);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(ReadAll(kept.first()), before);
+    QVERIFY(recorder->messages[0].informative.contains(QFileInfo(kept.first()).fileName()));
+    QCOMPARE(ReadAll(path), versions[2]);
+    // 読込 still starts where the save was loaded from.
+    editor.Load(QString());
+    QCOMPARE(LastStartFolder(), dir->path());
+}
+
+void HistoryDialogTest::deleteAsksAndRemovesOneCopy()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    SaveTwice(editor, path);
+    const QStringList copies = CopiesOf(path);
+    int rowsAfter = 0;
+    for (const bool answer : {false, true}) {
+        recorder->answer = answer;
+        QVERIFY(InHistory(editor, [&](QDialog *dialog) {
+            ClickRow(Versions(dialog), 2);
+            Press(dialog, "Button5");
+            rowsAfter = Versions(dialog)->topLevelItemCount();
+        }));
+    }
+    QCOMPARE(recorder->questions, (QStringList{DeleteQuestion, DeleteQuestion}));
+    QCOMPARE(rowsAfter, 2);
+    QCOMPARE(CopiesOf(path), QStringList{copies.first()});
+}
+
+void HistoryDialogTest::folderButtonMakesTheFolderOrSaysWhy()
+{
+    EditorSession editor;
+    editor.Load(Write("save.001", StandardSave()));
+    QDir(BackupsFolder()).removeRecursively();
+    QList<QUrl> opened;
+    SetFolderOpener([&](const QUrl &folder) {
+        opened << folder;
+        return true;
+    });
+    QVERIFY(InHistory(editor, [](QDialog *dialog) { Press(dialog, "Button2"); }));
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(BackupsFolder())});
+    QVERIFY(QFileInfo(BackupsFolder()).isDir());
+    QVERIFY(recorder->messages.isEmpty());
+
+    // A state folder that is a file: no folder can be made there, and the message says why.
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    const QString blocked = dir->filePath(QStringLiteral("not-a-folder"));
+    QVERIFY(QFile(blocked).open(QIODevice::WriteOnly));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(blocked));
+    QVERIFY(InHistory(editor, [](QDialog *dialog) { Press(dialog, "Button2"); }));
+    qputenv("XDG_STATE_HOME", state);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(recorder->messages.size(), 1);
+    QCOMPARE(recorder->messages.first().text, FolderNotMade);
+    QVERIFY(recorder->messages.first().informative.contains("理由："));
 }
 
 QTEST_MAIN(HistoryDialogTest)
