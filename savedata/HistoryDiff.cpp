@@ -34,7 +34,7 @@ public:
           listed_(common_, false)
     {}
 
-    // The house, then the fields; a field kept twice by the copy its dialog shows.
+    // The house, then the fields; a field kept twice is one field.
     void Records(RecordKind kind, std::size_t base, std::size_t count, std::size_t houseByte,
                  std::size_t nameSize, std::string_view kindName, std::size_t &changedRecords)
     {
@@ -43,9 +43,7 @@ public:
             const auto name = [&] { return RecordName(record, nameSize, kindName, i); };
             bool changed = ByteLine(record + houseByte, name, HouseLabel, HouseText);
             for (const Field &field : FieldsOf(kind))
-                changed = ByteLine(record + field.ShownOffset(), name, field.diffLabel,
-                                   [](std::uint8_t value) { return std::to_string(value); }) ||
-                          changed;
+                changed = FieldLine(record, field, name) || changed;
             changedRecords += changed ? 1 : 0;
         }
     }
@@ -94,6 +92,20 @@ private:
             return false;
         Line(name() + std::string(Gap) + std::string(label), text(version_[at]), text(now_[at]));
         return true;
+    }
+
+    // A field the game keeps twice counts once, as that field: by the copy its dialog shows,
+    // or by the other one where only that one changed.
+    template <typename Name>
+    bool FieldLine(std::size_t record, const Field &field, const Name &name)
+    {
+        const std::size_t shown = record + field.ShownOffset(), other = record + field.offset;
+        if (field.HasCopy())
+            Mark(other, 1);
+        const auto number = [](std::uint8_t value) { return std::to_string(value); };
+        if (ByteLine(shown, name, field.diffLabel, number))
+            return true;
+        return field.HasCopy() && ByteLine(other, name, field.diffLabel, number);
     }
 
     // Marks a field as listed; false when either file ends before it.
@@ -215,16 +227,16 @@ namespace {
 
 struct RecordKindInfo
 {
-    std::size_t base, size, count, nameSize, houseOffset;
-    std::span<const Field> fields;
-    std::string_view kind;
+    RecordKind kind;
+    std::size_t base, count, nameSize, houseOffset;
+    std::string_view name;
 };
 
 constexpr std::array<RecordKindInfo, 2> RecordKinds = {{
-    {BlockAOffset, BusyoRec::Size, BusyoRec::Count, BusyoRec::NameSize, BusyoRec::Faction,
-     WarlordFields, "武将"},
-    {BlockBOffset, KyotenRec::Size, KyotenRec::Count, KyotenRec::NameSize, KyotenRec::Faction,
-     StrongholdFields, "拠点"},
+    {RecordKind::Warlord, BlockAOffset, BusyoRec::Count, BusyoRec::NameSize, BusyoRec::Faction,
+     "武将"},
+    {RecordKind::Stronghold, BlockBOffset, KyotenRec::Count, KyotenRec::NameSize,
+     KyotenRec::Faction, "拠点"},
 }};
 
 bool RecordDiffers(std::span<const std::uint8_t> version, std::span<const std::uint8_t> now,
@@ -241,17 +253,16 @@ bool RecordDiffers(std::span<const std::uint8_t> version, std::span<const std::u
 std::string RecordValues(std::span<const std::uint8_t> version, const RecordKindInfo &kind,
                          std::size_t index)
 {
-    const std::size_t record = kind.base + index * kind.size;
+    const std::size_t record = kind.base + index * RecordSize(kind.kind);
     std::string line = DecodeName(version.subspan(record, kind.nameSize));
     // A name must not break the line: control bytes show as spaces.
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c >= 0 && c < 0x20; }, ' ');
     if (line.empty())
-        line = std::string(kind.kind) + " " + std::to_string(index);
-    for (const Field &field : kind.fields)
-        if (!field.house)
-            line += std::string(Gap) + std::string(field.label) + " " +
-                    std::to_string(version[record + field.offset]);
+        line = std::string(kind.name) + " " + std::to_string(index);
+    for (const Field &field : FieldsOf(kind.kind))
+        line += std::string(Gap) + std::string(field.diffLabel) + " " +
+                std::to_string(version[record + field.ShownOffset()]);
     return line;
 }
 
@@ -264,9 +275,9 @@ std::vector<std::string> ValueLines(std::span<const std::uint8_t> version,
     std::array<std::vector<std::string>, FactionNames.size() + 1> byHouse;
     for (const RecordKindInfo &kind : RecordKinds)
         for (std::size_t i = 0; i < kind.count; ++i) {
-            const std::size_t record = kind.base + i * kind.size;
-            if (record + kind.size > version.size() ||
-                !RecordDiffers(version, now, record, kind.size))
+            const std::size_t size = RecordSize(kind.kind);
+            const std::size_t record = kind.base + i * size;
+            if (record + size > version.size() || !RecordDiffers(version, now, record, size))
                 continue;
             const std::uint8_t house = version[record + kind.houseOffset];
             if (house >= 1 && house <= FactionNames.size())
@@ -281,17 +292,14 @@ std::vector<std::string> ValueLines(std::span<const std::uint8_t> version,
     }
     if (lines.empty() && version.size() >= BlockBOffset + BlockBSize)
         lines.emplace_back("武将と拠点は今のファイルと同じです");
-    if (TreasuryOffset + TreasurySize <= version.size()) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < TreasurySize; ++i)
-            value |= static_cast<std::uint32_t>(version[TreasuryOffset + i]) << (8 * i);
-        lines.push_back(std::string(TreasuryLabel) + " " +
-                        std::to_string(static_cast<std::int32_t>(value)));
-    }
+    if (TreasuryOffset + TreasurySize <= version.size())
+        lines.push_back(std::string(TreasuryField.diffLabel) + " " +
+                        std::to_string(static_cast<std::int32_t>(
+                            ReadLE32(version.subspan(TreasuryOffset, TreasurySize)))));
     if (FleetOffset + FleetSize <= version.size())
-        for (std::size_t i = 0; i < FleetSize; ++i)
-            lines.push_back(std::string(FleetLabels[i]) + " " +
-                            std::to_string(version[FleetOffset + i]));
+        for (const Field &field : FieldsOf(RecordKind::Fleet))
+            lines.push_back(std::string(field.diffLabel) + " " +
+                            std::to_string(version[FleetOffset + field.offset]));
     return lines;
 }
 

@@ -225,10 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
         ByteChange{"fleet 3", FleetAt + 3, 2, 20, {"ヒヅメロ　木船/鉄砲 2 → 20"}, "軍船"},
         ByteChange{"fleet 4", FleetAt + 4, 2, 20, {"ヒヅメロ　鉄船/鉄砲 2 → 20"}, "軍船"},
         ByteChange{"fleet 5", FleetAt + 5, 2, 20, {"ヒヅメロ　鉄船/大筒 2 → 20"}, "軍船"},
+        // The game's other copy of a field is that field too.
+        ByteChange{"strength first copy", Azuchi + 163, 1, 2, {"安土城　城強度 1 → 2"}, "拠点 1"},
+        ByteChange{"garrison first copy", Azuchi + 164, 1, 2, {"安土城　城守兵数 1 → 2"}, "拠点 1"},
+        ByteChange{"food first copy", Azuchi + 166, 1, 2, {"安土城　兵糧 1 → 2"}, "拠点 1"},
         // Bytes the dialogs do not show: counted, never listed.
-        ByteChange{"strength first copy", Azuchi + 163, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"garrison first copy", Azuchi + 164, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"food first copy", Azuchi + 166, 1, 2, {}, "その他 1 バイト"},
         ByteChange{"busyo name", Sakai, 0x8D, 0x41, {}, "その他 1 バイト"},
         ByteChange{"busyo unknown", Sakai + 17, 1, 2, {}, "その他 1 バイト"},
         ByteChange{"kyoten unknown", Azuchi + 100, 1, 2, {}, "その他 1 バイト"},
@@ -264,14 +265,14 @@ TEST(HistoryDifferences, SeveralChangesInFileOrderWithTheirSummary)
     now[Sakai + 21] ^= 1;    // and 大筒数: still one busyo
     now[Nameless + 20] ^= 1; // busyo 5
     now[Azuchi + 170] ^= 1;
-    now[Azuchi + 163] ^= 1; // its first copy: other
+    now[Azuchi + 163] ^= 1; // its first copy: the same field
     now[FleetAt + 5] ^= 1;
     now[TreasuryAt + 3] ^= 1;
     now[19999] ^= 1;
     now[500] ^= 1;
 
     const VersionDifference difference = Compare(version, now);
-    EXPECT_EQ(SummaryLine(difference), "武将 2 / 拠点 1 / 資金 / 軍船 / その他 3 バイト");
+    EXPECT_EQ(SummaryLine(difference), "武将 2 / 拠点 1 / 資金 / 軍船 / その他 2 バイト");
     const std::vector<std::string> lines = DifferenceLines(difference);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_TRUE(lines[0].starts_with("坂井勘解由　戦闘能力 "));
@@ -280,7 +281,27 @@ TEST(HistoryDifferences, SeveralChangesInFileOrderWithTheirSummary)
     EXPECT_TRUE(lines[3].starts_with("安土城　城強度 "));
     EXPECT_TRUE(lines[4].starts_with("資金 "));
     EXPECT_TRUE(lines[5].starts_with("ヒヅメロ　鉄船/大筒 "));
-    EXPECT_EQ(lines[6], "その他 3 バイト");
+    EXPECT_EQ(lines[6], "その他 2 バイト");
+}
+
+// What the stronghold dialog writes: both copies of 城強度, 城守兵数 and 兵糧, each one line.
+TEST(HistoryDifferences, AFieldKeptTwiceIsOneLine)
+{
+    Bytes version = BaseSave(), now = BaseSave();
+    for (const std::size_t copy : {std::size_t{163}, std::size_t{170}}) {
+        version[Azuchi + copy] = 35;
+        now[Azuchi + copy] = 80;
+    }
+    version[Azuchi + 166] = version[Azuchi + 172] = 10;
+    now[Azuchi + 166] = now[Azuchi + 172] = 20;
+    version[Azuchi + 164] = version[Azuchi + 171] = 1;
+    now[Azuchi + 164] = now[Azuchi + 171] = 2;
+    const VersionDifference difference = Compare(version, now);
+    EXPECT_EQ(difference.fields,
+              (std::vector<std::string>{"安土城　城強度 35 → 80", "安土城　城守兵数 1 → 2",
+                                        "安土城　兵糧 10 → 20"}));
+    EXPECT_EQ(difference.otherBytes, 0u);
+    EXPECT_EQ(SummaryLine(difference), "拠点 1");
 }
 
 TEST(HistoryDifferences, SameContentAndSizeDifferences)

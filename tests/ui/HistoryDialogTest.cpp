@@ -174,6 +174,7 @@ private slots:
     void exportWritesTheCopyAndKeepsABackupOfWhatItReplaces();
     void deleteAsksAndRemovesOneCopy();
     void folderButtonMakesTheFolderOrSaysWhy();
+    void aStrongholdEditIsOneLinePerField();
 
 private:
     // Loads the standard save, then writes it twice: busyo 0's soldiers 50 → 60, then the
@@ -747,6 +748,28 @@ void HistoryDialogTest::folderButtonMakesTheFolderOrSaysWhy()
     QCOMPARE(recorder->messages.size(), 1);
     QCOMPARE(recorder->messages.first().text, FolderNotMade);
     QVERIFY(recorder->messages.first().informative.contains("理由："));
+}
+
+void HistoryDialogTest::aStrongholdEditIsOneLinePerField()
+{
+    EditorSession editor;
+    editor.Load(Write("save.001", StandardSave()));
+    editor.pages()->setCurrentIndex(2);
+    NextModal edit([](QDialog *dialog) {
+        Child<TCSpinEdit>(dialog, "CSpinEdit1")->setValue(80); // 城強度, both its copies
+        Child<TCSpinEdit>(dialog, "CSpinEdit4")->setValue(90); // 兵糧, both too
+        Press(dialog, "Button2");
+    });
+    ClickRow(editor.kyotenList(), 0);
+    QVERIFY(edit.ran());
+    editor.Save();
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        QCOMPARE(RowText(dialog, 1, 3), QStringLiteral("拠点 1"));
+        // OK writes the garrison shown (31) into its first copy (30) too: that field changed.
+        QCOMPARE(DifferenceText(dialog), QStringLiteral("霧ヶ谷城　城強度 41 → 80\n"
+                                                        "霧ヶ谷城　城守兵数 30 → 31\n"
+                                                        "霧ヶ谷城　兵糧 51 → 90"));
+    }));
 }
 
 QTEST_MAIN(HistoryDialogTest)
