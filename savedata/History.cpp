@@ -3,6 +3,7 @@
 #include "savedata/Backup.h"
 #include "savedata/Layout.h"
 #include "savedata/Messages.h"
+#include "savedata/SaveCheck.h"
 #include "savedata/SaveFile.h"
 
 #include <algorithm>
@@ -103,7 +104,8 @@ CopyCheck CheckCopy(const std::optional<VersionBytes> &copy, const FileDigest *i
         return CopyCheck::TooLarge;
     if (indexed)
         return DigestOf(copy->bytes) == *indexed ? CopyCheck::Sound : CopyCheck::Damaged;
-    return CopyCheck::Unchecked;
+    // Without a hash, only what the editor asks of any file it loads.
+    return CheckSave(copy->bytes) ? CopyCheck::Unchecked : CopyCheck::NotASave;
 }
 
 std::string_view CheckMark(CopyCheck check)

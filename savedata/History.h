@@ -46,7 +46,7 @@ std::optional<VersionBytes> ReadVersion(const std::string &path, FileLayer &file
 // Whether a copy can be put back, decided before anything is asked.
 enum class CopyCheck {
     Sound,     // its content matches the hash kept when it was made
-    Unchecked, // no hash is known for it; it looks like a save
+    Unchecked, // no hash is known for it, but it looks like a save
     Gone,      // it cannot be read any more
     TooShort,  // it cannot hold a save's regions
     TooLarge,  // larger than any save

@@ -70,6 +70,10 @@ inline constexpr std::string_view Restored = "選んだ版に戻しました。"
 inline constexpr std::string_view DeleteQuestion =
     "選んだ版のバックアップを削除しますか？削除した版には戻せません。";
 inline constexpr std::string_view DeleteFailed = "選んだ版のバックアップを削除できませんでした。";
+inline constexpr std::string_view UnpinFirst =
+    "ピン留めした版は削除できません。先にピン留めを外してください。";
+inline constexpr std::string_view PinNotKept = "ピン留めを記録できませんでした。";
+inline constexpr std::string_view NoteNotKept = "メモを記録できませんでした。";
 inline constexpr std::string_view CopyInUse =
     "この版は、途中で終わった書込を元に戻すために使われているため、削除できません。";
 inline constexpr std::string_view VersionNotASave =

@@ -20,7 +20,10 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
 
@@ -72,7 +75,54 @@ QString Lines(const QStringList &lines)
 
 const QString NowRow = QStringLiteral("今のファイル");
 
-enum Column { MadeColumn, CheckColumn, SizeColumn, SummaryColumn, ColumnCount };
+enum Column {
+    MadeColumn,
+    OriginColumn,
+    PinColumn,
+    CheckColumn,
+    SizeColumn,
+    SummaryColumn,
+    NoteColumn,
+    ColumnCount
+};
+
+const QString PinHint = QStringLiteral("ピン留めした版は、古くなっても削除されません。");
+
+QString OriginText(savedata::BackupOrigin origin)
+{
+    switch (origin) {
+    case savedata::BackupOrigin::BeforeSave:
+        return QStringLiteral("書込前");
+    case savedata::BackupOrigin::BeforeRestore:
+        return QStringLiteral("戻す前");
+    case savedata::BackupOrigin::GamesVersion:
+        return QStringLiteral("ゲームの保存");
+    case savedata::BackupOrigin::LeftUnfinished:
+        return QStringLiteral("途中の書込");
+    case savedata::BackupOrigin::Unknown:
+        break;
+    }
+    return {};
+}
+
+// Notes are short: what the index takes, with room for three bytes a character.
+constexpr int LongestNoteCharacters = static_cast<int>(savedata::LongestNote / 3);
+
+class NoteDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setMaxLength(LongestNoteCharacters);
+            line->setAccessibleName(QStringLiteral("メモ"));
+        }
+        return editor;
+    }
+};
 
 void SetupVersionList(QTreeWidget *list)
 {
@@ -158,6 +208,15 @@ THistoryDialog::THistoryDialog(QWidget *parent) : QDialog(parent)
 
     ConnectHandler(ListView1, &QTreeWidget::itemSelectionChanged, this,
                    &THistoryDialog::ShowSelection);
+    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+        RunHandler([&] { RowChanged(item, column); });
+    });
+    // A note is written in place: double-click a row, or F2.
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+            [this] { RunHandler([this] { EditNote(); }); });
+    auto *noteKey =
+        new QShortcut(QKeySequence(Qt::Key_F2), ListView1, nullptr, nullptr, Qt::WidgetShortcut);
+    ConnectHandler(noteKey, &QShortcut::activated, this, &THistoryDialog::EditNote);
     ConnectHandler(Button1, &QPushButton::clicked, this, &THistoryDialog::Button1Click);
     ConnectHandler(Button2, &QPushButton::clicked, this, &THistoryDialog::Button2Click);
     ConnectHandler(Button3, &QPushButton::clicked, this, &THistoryDialog::Button3Click);
@@ -218,14 +277,22 @@ THistoryDialog::Version THistoryDialog::NowVersion() const
     return now;
 }
 
-THistoryDialog::Version THistoryDialog::BackupRow(savedata::BackupVersion backup,
-                                                  const Version &now) const
+THistoryDialog::Version
+THistoryDialog::BackupRow(savedata::BackupVersion backup, const Version &now,
+                          const std::vector<savedata::BackupEntry> &index) const
 {
     Version version;
     version.backup = std::move(backup);
     version.made = LocalTime(version.backup.made);
     version.bytes = savedata::ReadVersion(version.backup.path.string(), Files());
-    version.check = savedata::CheckCopy(version.bytes, nullptr);
+    const savedata::BackupEntry *entry =
+        savedata::FindBackupEntry(index, version.backup.path.filename().string());
+    if (entry) {
+        version.origin = entry->origin;
+        version.pinned = entry->pinned;
+        version.note = Utf8(entry->note);
+    }
+    version.check = savedata::CheckCopy(version.bytes, entry ? &entry->digest : nullptr);
     if (!version.bytes) {
         version.summary = Utf8(savedata::msg::VersionUnreadable);
         version.differences << version.summary;
@@ -245,11 +312,18 @@ void THistoryDialog::Fill()
 {
     Versions.clear();
     Versions.push_back(NowVersion());
+    const std::vector<savedata::BackupEntry> index =
+        savedata::ReadBackupIndex(Files(), Backups.folder);
     for (savedata::BackupVersion &backup : savedata::ListBackups(Backups.folder, SavePath))
-        Versions.push_back(BackupRow(std::move(backup), Versions.front()));
+        Versions.push_back(BackupRow(std::move(backup), Versions.front(), index));
     ShowRows();
-    Label1->setText(Versions.size() == 1 ? Utf8(savedata::msg::NoBackupsYet)
-                                         : QStringLiteral("書込前の版（新しい順）："));
+    const auto pins = std::count_if(Versions.begin(), Versions.end(),
+                                    [](const Version &version) { return version.pinned; });
+    QString heading = QStringLiteral("書込前の版（新しい順）：");
+    if (pins > 0)
+        heading +=
+            QStringLiteral("ピン留めした %1 個の版は、古くなっても削除されません。").arg(pins);
+    Label1->setText(Versions.size() == 1 ? Utf8(savedata::msg::NoBackupsYet) : heading);
     ListView1->setCurrentItem(ListView1->topLevelItem(Versions.size() > 1 ? 1 : 0));
     ShowSelection();
 }
@@ -262,8 +336,14 @@ void THistoryDialog::ShowRows()
         auto *item = new QTreeWidgetItem(ListView1);
         item->setText(MadeColumn, version.made);
         if (!version.now) {
+            item->setText(OriginColumn, OriginText(version.origin));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+            item->setCheckState(PinColumn, version.pinned ? Qt::Checked : Qt::Unchecked);
+            item->setToolTip(PinColumn, PinHint);
             item->setText(CheckColumn, Utf8(savedata::CheckMark(version.check)));
             item->setToolTip(CheckColumn, Utf8(savedata::CheckReason(version.check)));
+            item->setText(NoteColumn, version.note);
+            item->setToolTip(NoteColumn, version.note);
         }
         item->setText(SizeColumn, version.bytes ? SizeText(version.backup.size) : QString());
         item->setText(SummaryColumn, version.summary);
@@ -496,6 +576,10 @@ void THistoryDialog::Button5Click()
     if (!version)
         return;
     const std::filesystem::path copy = version->backup.path;
+    if (version->pinned) {
+        ShowMessage(MessageIcon::Information, savedata::msg::UnpinFirst, CopyLines(copy));
+        return;
+    }
     // The copy an unfinished save would be put back from stays.
     const auto unfinished = savedata::FindUnfinishedSave(Files(), SavePath, Backups);
     if (unfinished && std::filesystem::path(unfinished->record.backupPath) == copy) {
@@ -513,6 +597,63 @@ void THistoryDialog::Button5Click()
                            Utf8(savedata::msg::ReasonLabel) + Utf8(savedata::ReasonFor(reason))}));
     } else {
         Files().SyncFolder(Backups.folder.c_str());
+        // An entry left behind costs nothing but a line: a failure here is not the player's.
+        savedata::ForgetBackups(Files(), Backups.folder, {copy.filename().string()});
     }
     Refresh();
+}
+
+void THistoryDialog::RowChanged(QTreeWidgetItem *item, int column)
+{
+    const auto row = static_cast<std::size_t>(ListView1->indexOfTopLevelItem(item));
+    if (row >= Versions.size() || Versions[row].now)
+        return;
+    Version &version = Versions[row];
+    if (column == PinColumn) {
+        const bool pinned = item->checkState(PinColumn) == Qt::Checked;
+        if (pinned != version.pinned && SetPin(version, pinned))
+            version.pinned = pinned;
+    } else if (column == NoteColumn) {
+        const QString note = item->text(NoteColumn).trimmed();
+        if (note != version.note && SetNote(version, note))
+            version.note = note;
+    } else {
+        return;
+    }
+    // What the index holds now, whether the change was made or not; once the list has
+    // finished with the row that changed.
+    QMetaObject::invokeMethod(
+        this, [this] { RunHandler([this] { Refresh(); }); }, Qt::QueuedConnection);
+}
+
+void THistoryDialog::EditNote()
+{
+    QTreeWidgetItem *item = ListView1->currentItem();
+    const auto row = static_cast<std::size_t>(item ? ListView1->indexOfTopLevelItem(item) : -1);
+    if (row < Versions.size() && !Versions[row].now)
+        ListView1->editItem(item, NoteColumn);
+}
+
+bool THistoryDialog::SetPin(const Version &version, bool pinned)
+{
+    if (savedata::SetBackupPin(Files(), Backups.folder, version.backup.path.filename().string(),
+                               pinned))
+        return true;
+    const int reason = errno;
+    ShowMessage(MessageIcon::Error, savedata::msg::PinNotKept,
+                Lines({CopyLines(version.backup.path),
+                       Utf8(savedata::msg::ReasonLabel) + Utf8(savedata::ReasonFor(reason))}));
+    return false;
+}
+
+bool THistoryDialog::SetNote(const Version &version, const QString &note)
+{
+    if (savedata::SetBackupNote(Files(), Backups.folder, version.backup.path.filename().string(),
+                                note.toStdString()))
+        return true;
+    const int reason = errno;
+    ShowMessage(MessageIcon::Error, savedata::msg::NoteNotKept,
+                Lines({CopyLines(version.backup.path),
+                       Utf8(savedata::msg::ReasonLabel) + Utf8(savedata::ReasonFor(reason))}));
+    return false;
 }

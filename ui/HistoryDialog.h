@@ -5,6 +5,7 @@
 #include "ui_HistoryDialog.h"
 
 #include "savedata/Backup.h"
+#include "savedata/BackupIndex.h"
 #include "savedata/FileLayer.h"
 #include "savedata/History.h"
 
@@ -48,6 +49,10 @@ private:
         savedata::BackupVersion backup;
         std::optional<savedata::VersionBytes> bytes;
         savedata::CopyCheck check = savedata::CopyCheck::Unchecked;
+        // From the backup index; a copy it does not know has no origin and no hash.
+        savedata::BackupOrigin origin = savedata::BackupOrigin::Unknown;
+        bool pinned = false;
+        QString note;
         QString made;
         QString summary; // against the file now
         QStringList differences;
@@ -58,7 +63,8 @@ private:
     void RefreshSoon();
     void Watch();
     Version NowVersion() const;
-    Version BackupRow(savedata::BackupVersion backup, const Version &now) const;
+    Version BackupRow(savedata::BackupVersion backup, const Version &now,
+                      const std::vector<savedata::BackupEntry> &index) const;
     void ShowRows();
     void ShowSelection();
     void ShowNames();
@@ -69,6 +75,10 @@ private:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    void RowChanged(QTreeWidgetItem *item, int column);
+    void EditNote();
+    bool SetPin(const Version &version, bool pinned);
+    bool SetNote(const Version &version, const QString &note);
     // Reads the copy again and says why it cannot be used, if it cannot; true when it can.
     bool StillUsable(const Version &version);
 

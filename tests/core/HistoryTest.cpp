@@ -527,6 +527,17 @@ TEST_F(HistoryRestore, ExportThatFailsLeavesNoHalfFile)
     EXPECT_FALSE(fs::exists(fresh));
 }
 
+Bytes Random(std::size_t size)
+{
+    Bytes bytes(size);
+    std::uint32_t state = 12345;
+    for (std::uint8_t &byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    return bytes;
+}
+
 TEST(HistoryCheck, ACopyIsUsableOnlyWhenItCanBeASaveAndMatchesItsHash)
 {
     const Bytes save = BaseSave();
@@ -535,6 +546,7 @@ TEST(HistoryCheck, ACopyIsUsableOnlyWhenItCanBeASaveAndMatchesItsHash)
     Bytes flipped = save;
     flipped[12345] ^= 1;
     const FileDigest other = DigestOf(flipped);
+    const FileDigest random = DigestOf(Random(save.size()));
     struct Case
     {
         const char *what;
@@ -550,6 +562,11 @@ TEST(HistoryCheck, ACopyIsUsableOnlyWhenItCanBeASaveAndMatchesItsHash)
         {"too short", VersionBytes{Bytes(SmallestSave - 1, 0), SmallestSave - 1}, nullptr,
          CopyCheck::TooShort},
         {"too large to read whole", VersionBytes{save, 1u << 30}, nullptr, CopyCheck::TooLarge},
+        {"unknown and random bytes", VersionBytes{Random(save.size()), save.size()}, nullptr,
+         CopyCheck::NotASave},
+        // A known hash decides: the content is what the editor copied, whatever it looks like.
+        {"known random bytes", VersionBytes{Random(save.size()), save.size()}, &random,
+         CopyCheck::Sound},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 
 #include "tests/support/FaultLayer.h"
 
+#include "savedata/BackupIndex.h"
 #include "savedata/History.h"
 #include "ui/FileDialog.h"
 #include "ui/HistoryDialog.h"
@@ -108,6 +109,9 @@ Popup RightClick(QWidget *control, int trigger = -1)
     return popup;
 }
 
+// The list's columns.
+enum { MadeColumn, OriginColumn, PinColumn, CheckColumn, SizeColumn, SummaryColumn, NoteColumn };
+
 QPlainTextEdit *ValuesPane(QDialog *dialog)
 {
     return Child<QPlainTextEdit>(dialog, "Memo2");
@@ -175,6 +179,9 @@ private slots:
     void deleteAsksAndRemovesOneCopy();
     void folderButtonMakesTheFolderOrSaysWhy();
     void aStrongholdEditIsOneLinePerField();
+    void aPinIsKeptInTheIndexAndStopsADelete();
+    void aNoteIsWrittenInPlaceAndSurvivesARestart();
+    void aCopyWhoseContentNoLongerMatchesItsHashIsDamaged();
 
 private:
     // Loads the standard save, then writes it twice: busyo 0's soldiers 50 → 60, then the
@@ -327,11 +334,11 @@ void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst()
         QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     for (const QStringList &row : rows) {
         QVERIFY2(row == rows[0] || localTime.match(row[0]).hasMatch(), qPrintable(row[0]));
-        QCOMPARE(row[2], QStringLiteral("20480 バイト"));
+        QCOMPARE(row[SizeColumn], QStringLiteral("20480 バイト"));
     }
     QVERIFY(rows[1][0] >= rows[2][0]);
-    QCOMPARE(rows[1][3], QStringLiteral("資金"));
-    QCOMPARE(rows[2][3], QStringLiteral("武将 1 / 資金"));
+    QCOMPARE(rows[1][SummaryColumn], QStringLiteral("資金"));
+    QCOMPARE(rows[2][SummaryColumn], QStringLiteral("武将 1 / 資金"));
     QCOMPARE(differences,
              (QStringList{"資金 123456 → 1000", "髙山一郎　兵数 50 → 60\n資金 123456 → 1000"}));
 }
@@ -380,7 +387,8 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     recorder->messages.clear();
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
         QCOMPARE(Versions(dialog)->topLevelItemCount(), 4);
-        QCOMPARE(Versions(dialog)->topLevelItem(3)->text(3), QStringLiteral("同じ内容"));
+        QCOMPARE(Versions(dialog)->topLevelItem(3)->text(SummaryColumn),
+                 QStringLiteral("同じ内容"));
         Press(dialog, "Button1");
     }));
     QCOMPARE(ReadAll(path), versions[2]);
@@ -561,7 +569,7 @@ void HistoryDialogTest::resizesWithBothPanesGrowing()
         QVERIFY(!list->accessibleName().isEmpty());
         QVERIFY(!pane->accessibleName().isEmpty());
         const QTreeWidgetItem *row = Versions(dialog)->topLevelItem(2);
-        QCOMPARE(row->toolTip(3), row->text(3));
+        QCOMPARE(row->toolTip(SummaryColumn), row->text(SummaryColumn));
     }));
 }
 
@@ -602,7 +610,7 @@ void HistoryDialogTest::aCutShortFileStillShowsEachCopysValues()
         QVERIFY(newer.contains("コウラギ　木船/鉄砲 1"));
         ClickRow(Versions(dialog), 2);
         QVERIFY(ValuesPane(dialog)->toPlainText().contains("髙山一郎　戦闘能力 80　兵数 50"));
-        QVERIFY(RowText(dialog, 2, 3).endsWith("サイズ"));
+        QVERIFY(RowText(dialog, 2, SummaryColumn).endsWith("サイズ"));
     }));
 }
 
@@ -614,8 +622,8 @@ void HistoryDialogTest::aCopyThatCannotBeASaveIsMarkedAndNotRestorable()
     QVERIFY(QFile::resize(CopiesOf(path).last(), 100));
     recorder->answer = true;
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
-        QCOMPARE(RowText(dialog, 2, 1), QStringLiteral("短すぎる"));
-        QCOMPARE(RowText(dialog, 1, 1), QStringLiteral("未確認"));
+        QCOMPARE(RowText(dialog, 2, CheckColumn), QStringLiteral("短すぎる"));
+        QCOMPARE(RowText(dialog, 1, CheckColumn), QStringLiteral("未確認"));
         ClickRow(Versions(dialog), 2);
         QVERIFY(!Enabled(dialog, "Button1"));
         QVERIFY(!Enabled(dialog, "Button4"));
@@ -653,14 +661,15 @@ void HistoryDialogTest::rowsFollowTheFilesWhileOpen()
     const QString path = Write("save.001", StandardSave());
     const QList<QByteArray> versions = SaveTwice(editor, path);
     QVERIFY(InHistory(editor, [&](QDialog *dialog) {
-        QCOMPARE(RowText(dialog, 2, 3), QStringLiteral("武将 1 / 資金"));
+        QCOMPARE(RowText(dialog, 2, SummaryColumn), QStringLiteral("武将 1 / 資金"));
         // The game writes the file in place: the rows compare with what it holds now.
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.write(versions[0]) == versions[0].size());
         file.close();
-        QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 2, 3), QStringLiteral("同じ内容"), 2000);
-        QCOMPARE(RowText(dialog, 1, 3), QStringLiteral("武将 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 2, SummaryColumn), QStringLiteral("同じ内容"),
+                                  2000);
+        QCOMPARE(RowText(dialog, 1, SummaryColumn), QStringLiteral("武将 1"));
         // A copy removed beside the dialog goes from the list.
         QVERIFY(QFile::remove(CopiesOf(path).first()));
         QTRY_COMPARE_WITH_TIMEOUT(Versions(dialog)->topLevelItemCount(), 2, 2000);
@@ -764,12 +773,112 @@ void HistoryDialogTest::aStrongholdEditIsOneLinePerField()
     QVERIFY(edit.ran());
     editor.Save();
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
-        QCOMPARE(RowText(dialog, 1, 3), QStringLiteral("拠点 1"));
+        QCOMPARE(RowText(dialog, 1, SummaryColumn), QStringLiteral("拠点 1"));
         // OK writes the garrison shown (31) into its first copy (30) too: that field changed.
         QCOMPARE(DifferenceText(dialog), QStringLiteral("霧ヶ谷城　城強度 41 → 80\n"
                                                         "霧ヶ谷城　城守兵数 30 → 31\n"
                                                         "霧ヶ谷城　兵糧 51 → 90"));
     }));
+}
+
+void HistoryDialogTest::aPinIsKeptInTheIndexAndStopsADelete()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    SaveTwice(editor, path);
+    const QString older = CopiesOf(path).last();
+    recorder->answer = true;
+    QString heading;
+    QVERIFY(InHistory(editor, [&](QDialog *dialog) {
+        QTreeWidgetItem *row = Versions(dialog)->topLevelItem(2);
+        QCOMPARE(row->checkState(PinColumn), Qt::Unchecked);
+        row->setCheckState(PinColumn, Qt::Checked);
+        QTRY_VERIFY(Child<QLabel>(dialog, "Label1")->text().contains("削除されません"));
+        ClickRow(Versions(dialog), 2);
+        Press(dialog, "Button5");
+    }));
+    // Asked nothing: the message says to unpin first.
+    QVERIFY(recorder->questions.isEmpty());
+    QCOMPARE(recorder->messages.size(), 1);
+    QVERIFY(QFileInfo::exists(older));
+    const auto index =
+        savedata::ReadBackupIndex(savedata::PosixFiles(), BackupsFolder().toStdString());
+    const savedata::BackupEntry *entry =
+        savedata::FindBackupEntry(index, QFileInfo(older).fileName().toStdString());
+    QVERIFY(entry && entry->pinned);
+
+    // Shown again from the index; unpinned, it can go.
+    QVERIFY(InHistory(editor, [&](QDialog *dialog) {
+        QTreeWidgetItem *row = Versions(dialog)->topLevelItem(2);
+        QCOMPARE(row->checkState(PinColumn), Qt::Checked);
+        row->setCheckState(PinColumn, Qt::Unchecked);
+        QTRY_VERIFY(!Child<QLabel>(dialog, "Label1")->text().contains("削除されません"));
+        ClickRow(Versions(dialog), 2);
+        Press(dialog, "Button5");
+    }));
+    QCOMPARE(recorder->questions, QStringList{DeleteQuestion});
+    QVERIFY(!QFileInfo::exists(older));
+}
+
+void HistoryDialogTest::aNoteIsWrittenInPlaceAndSurvivesARestart()
+{
+    const QString path = Write("save.001", StandardSave());
+    {
+        EditorSession editor;
+        SaveTwice(editor, path);
+        QVERIFY(InHistory(editor, [](QDialog *dialog) {
+            ClickRow(Versions(dialog), 1);
+            QTest::keyClick(Versions(dialog), Qt::Key_F2);
+            auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(line);
+            CommitInto(line, QStringLiteral("長篠の前"));
+            QTest::keyClick(line, Qt::Key_Return);
+            QTRY_COMPARE(RowText(dialog, 1, NoteColumn), QStringLiteral("長篠の前"));
+        }));
+    }
+    // A new run of the editor reads it from the index.
+    EditorSession again;
+    again.Load(path);
+    QVERIFY(InHistory(again, [](QDialog *dialog) {
+        QCOMPARE(RowText(dialog, 1, NoteColumn), QStringLiteral("長篠の前"));
+        QCOMPARE(Versions(dialog)->topLevelItem(1)->toolTip(NoteColumn),
+                 QStringLiteral("長篠の前"));
+    }));
+    QVERIFY(recorder->messages.isEmpty());
+}
+
+void HistoryDialogTest::aCopyWhoseContentNoLongerMatchesItsHashIsDamaged()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    SaveTwice(editor, path);
+    const QStringList copies = CopiesOf(path);
+    for (const QString &copy : copies) {
+        const std::filesystem::path file = copy.toStdString();
+        savedata::BackupEntry entry;
+        entry.fileName = file.filename().string();
+        entry.origin = savedata::BackupOrigin::BeforeSave;
+        entry.digest = *savedata::DigestOfFile(savedata::PosixFiles(), file);
+        QVERIFY(
+            savedata::AddBackupEntry(savedata::PosixFiles(), BackupsFolder().toStdString(), entry));
+    }
+    // The older copy's bytes rot: same size, other content.
+    QFile file(copies.last());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(100));
+    QVERIFY(file.write(QByteArray(50, '\x5a')) == 50);
+    file.close();
+    recorder->answer = true;
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        QCOMPARE(RowText(dialog, 1, CheckColumn), QStringLiteral("正常"));
+        QCOMPARE(RowText(dialog, 1, OriginColumn), QStringLiteral("書込前"));
+        QCOMPARE(RowText(dialog, 2, CheckColumn), QStringLiteral("内容が違う"));
+        ClickRow(Versions(dialog), 2);
+        QVERIFY(!Enabled(dialog, "Button1"));
+        QVERIFY(!Enabled(dialog, "Button4"));
+        QVERIFY(DifferenceText(dialog).contains("壊れています"));
+    }));
+    QVERIFY(recorder->questions.isEmpty());
 }
 
 QTEST_MAIN(HistoryDialogTest)
