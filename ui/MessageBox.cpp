@@ -73,7 +73,8 @@ void SetInformative(QMessageBox &box, const QString &informative)
     label->setText(fitted);
     if (fitted != informative)
         label->setToolTip(informative);
-    label->setMinimumWidth(qMin(widest + 4, room));
+    // boundingRect, which the label wraps by, can run a few pixels past the advance.
+    label->setMinimumWidth(qMin(widest + 16, room));
 }
 
 } // namespace

@@ -182,6 +182,8 @@ private slots:
     void aPinIsKeptInTheIndexAndStopsADelete();
     void aNoteIsWrittenInPlaceAndSurvivesARestart();
     void aCopyWhoseContentNoLongerMatchesItsHashIsDamaged();
+    void messageBoxesKeepNamesWhole();
+    void theTitleNamesTheSaveByItsPathCutOnlyWhereItMust();
 
 private:
     // Loads the standard save, then writes it twice: busyo 0's soldiers 50 → 60, then the
@@ -879,6 +881,72 @@ void HistoryDialogTest::aCopyWhoseContentNoLongerMatchesItsHashIsDamaged()
         QVERIFY(DifferenceText(dialog).contains("壊れています"));
     }));
     QVERIFY(recorder->questions.isEmpty());
+}
+
+void HistoryDialogTest::messageBoxesKeepNamesWhole()
+{
+    recorder.reset(); // the real boxes
+    const QString name = QStringLiteral("save.001.1a2b3c4d.20270102T204919.123456Z.00.bak");
+    const QString folder =
+        QStringLiteral("~/.local/state/zomar-editor/backups/a-long-folder-name/and-another");
+    const QString huge = QString(400, QLatin1Char('x'));
+    for (const QString &informative :
+         {QStringLiteral("2027/01/03 05:49:19　") + folder + QLatin1Char('\n') + name,
+          huge + QLatin1Char('\n') + name}) {
+        int height = 0, unwrapped = 0;
+        QString shown, tip;
+        NextModal box([&](QDialog *dialog) {
+            dialog->show();
+            QCoreApplication::processEvents();
+            auto *label = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+            QVERIFY(label);
+            shown = label->text();
+            tip = label->toolTip();
+            height = label->heightForWidth(label->width());
+            unwrapped = label->heightForWidth(100000);
+            dialog->reject();
+        });
+        ShowMessage(MessageIcon::Information, Restored, informative);
+        QVERIFY(box.ran());
+        // Each line on one line of the box: nothing wrapped.
+        QVERIFY2(height == unwrapped, qPrintable(shown));
+        if (informative.startsWith(huge)) {
+            // Too long for any screen: cut in the middle, whole in the tooltip.
+            QVERIFY(shown.contains(QChar(0x2026)));
+            QVERIFY(shown.endsWith(name));
+            QCOMPARE(tip, informative);
+        } else {
+            QCOMPARE(shown, informative);
+        }
+    }
+}
+
+void HistoryDialogTest::theTitleNamesTheSaveByItsPathCutOnlyWhereItMust()
+{
+    // A save below the home folder, deep enough not to fit a narrow dialog.
+    const QString home = QDir::homePath();
+    const QString deep = home + QStringLiteral("/Games/ZOMAR/") + QString(60, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(deep));
+    const QString path = deep + QStringLiteral("/save.001");
+    QVERIFY(StandardSave().WriteTo(path) == path);
+    EditorSession editor;
+    editor.Load(path);
+    const QString shown = QStringLiteral("~/Games/ZOMAR/") + QString(60, QLatin1Char('d')) +
+                          QStringLiteral("/save.001");
+    QVERIFY(InHistory(editor, [&](QDialog *dialog) {
+        dialog->resize(900, 500);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("履歴 - ") + shown);
+        auto *label = Child<QLabel>(dialog, "Label3");
+        QCOMPARE(label->toolTip(), shown);
+        dialog->resize(560, 369);
+        QCoreApplication::processEvents();
+        QVERIFY(dialog->windowTitle().contains(QChar(0x2026)));
+        QVERIFY(dialog->windowTitle().endsWith(QStringLiteral("/save.001")));
+        QVERIFY(label->text().contains(QChar(0x2026)));
+        QCOMPARE(label->toolTip(), shown);
+    }));
+    QDir(home + QStringLiteral("/Games")).removeRecursively();
 }
 
 QTEST_MAIN(HistoryDialogTest)
