@@ -21,10 +21,6 @@ struct BackupVersion
     std::uint64_t size = 0;
 };
 
-// When a copy was made, from its name; nullopt for a name the editor does not give.
-std::optional<std::chrono::system_clock::time_point>
-BackupMadeAt(const std::filesystem::path &copy);
-
 // Every backup of the save at savePath, newest first. Copies of other saves, files the editor
 // did not make and anything that is not a regular file are left out; a missing folder has none.
 std::vector<BackupVersion> ListBackups(const std::filesystem::path &folder,

@@ -502,8 +502,13 @@ void THistoryDialog::Button1Click()
         savedata::RestoreVersion(SavePath, version->backup.path.string(), Backups, Files());
     if (!restored) {
         // A part-way failure asks at once whether to put the file as it was back.
-        ReportFailedSave(SavePath, {savedata::SaveOutcome::Failed, restored.message,
-                                    restored.reason, restored.backup, restored.unfinished});
+        ReportFailedSave(SavePath, {savedata::SaveOutcome::Failed,
+                                    restored.message,
+                                    restored.reason,
+                                    restored.backup,
+                                    restored.unfinished,
+                                    savedata::BackupOrigin::BeforeRestore,
+                                    {}});
         // A copy of the file as it was may have been made all the same.
         Refresh();
         return;
@@ -552,8 +557,13 @@ void THistoryDialog::Button4Click()
     const savedata::RestoreResult saved =
         savedata::ExportVersion(copy.string(), path, Backups, Files());
     if (!saved) {
-        ReportFailedSave(path, {savedata::SaveOutcome::Failed, saved.message, saved.reason,
-                                saved.backup, saved.unfinished});
+        ReportFailedSave(path, {savedata::SaveOutcome::Failed,
+                                saved.message,
+                                saved.reason,
+                                saved.backup,
+                                saved.unfinished,
+                                savedata::BackupOrigin::BeforeSave,
+                                {}});
         Refresh();
         return;
     }

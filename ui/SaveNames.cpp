@@ -1,6 +1,6 @@
 #include "ui/SaveNames.h"
 
-#include "savedata/History.h"
+#include "savedata/Backup.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,7 +37,7 @@ QString LocalTime(std::chrono::system_clock::time_point moment)
 QString CopyLines(const std::filesystem::path &copy)
 {
     const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(copy.string())));
-    const auto made = savedata::BackupMadeAt(copy);
+    const auto made = savedata::CopyMadeAt(copy.filename().string());
     const QString folder = ShownPath(file.path());
     return (made ? LocalTime(*made) + QStringLiteral("　") : QString()) + folder +
            QLatin1Char('\n') + file.fileName();

@@ -622,10 +622,13 @@ void HistoryDialogTest::aCopyThatCannotBeASaveIsMarkedAndNotRestorable()
     const QString path = Write("save.001", StandardSave());
     SaveTwice(editor, path);
     QVERIFY(QFile::resize(CopiesOf(path).last(), 100));
+    // Without the index, no copy's hash is known: checked by size and look alone.
+    QVERIFY(QFile::remove(BackupsFolder() + QStringLiteral("/backups.index")));
     recorder->answer = true;
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
         QCOMPARE(RowText(dialog, 2, CheckColumn), QStringLiteral("短すぎる"));
         QCOMPARE(RowText(dialog, 1, CheckColumn), QStringLiteral("未確認"));
+        QCOMPARE(RowText(dialog, 1, OriginColumn), QString());
         ClickRow(Versions(dialog), 2);
         QVERIFY(!Enabled(dialog, "Button1"));
         QVERIFY(!Enabled(dialog, "Button4"));
