@@ -71,7 +71,9 @@ RestoreResult ExportVersion(const std::string &backupPath, const std::string &ta
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(target, error)))
         return CreateWith(files, target, version->bytes);
-    const PipelineResult written = WriteWholeSave(files, target, version->bytes, backup);
+    // To the file replaced, this is a write like a 書込.
+    const PipelineResult written =
+        WriteWholeSave(files, target, version->bytes, backup, BackupOrigin::BeforeSave);
     if (!written)
         return {false, written.message, written.reason, written.backup, written.unfinished};
     return {true, msg::Exported, {}, written.backup, false};

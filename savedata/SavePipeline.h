@@ -117,8 +117,10 @@ PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
 // backup. For putting back an earlier version of any size.
+// origin: what the copy of the file as it was is, in the backup index.
 PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
-                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
+                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
+                              BackupOrigin origin = BackupOrigin::BeforeRestore);
 
 // The put-back of an unfinished save: the backup's bytes, under the record that points to
 // them, which is cleared only once they are verified in the file.

@@ -183,6 +183,7 @@ private slots:
     void aNoteIsWrittenInPlaceAndSurvivesARestart();
     void aCopyWhoseContentNoLongerMatchesItsHashIsDamaged();
     void messageBoxesKeepNamesWhole();
+    void originsSayWhereEachCopyCameFrom();
     void theTitleNamesTheSaveByItsPathCutOnlyWhereItMust();
 
 private:
@@ -884,6 +885,38 @@ void HistoryDialogTest::aCopyWhoseContentNoLongerMatchesItsHashIsDamaged()
         QVERIFY(DifferenceText(dialog).contains("壊れています"));
     }));
     QVERIFY(recorder->questions.isEmpty());
+}
+
+void HistoryDialogTest::originsSayWhereEachCopyCameFrom()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    const auto newestOrigin = [&] {
+        QString origin;
+        InHistory(editor, [&](QDialog *dialog) { origin = RowText(dialog, 1, OriginColumn); });
+        return origin;
+    };
+    QCOMPARE(newestOrigin(), QStringLiteral("書込前"));
+
+    recorder->answer = true;
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        ClickRow(Versions(dialog), 2);
+        Press(dialog, "Button1");
+    }));
+    QCOMPARE(newestOrigin(), QStringLiteral("戻す前"));
+
+    // The game saves; 書込 over it, answered はい, keeps the game's version first.
+    QByteArray played = versions[2];
+    played[20000] = char(played[20000] ^ 0x11); // content no copy holds yet
+    QFile game(path);
+    QVERIFY(game.open(QIODevice::ReadWrite));
+    QVERIFY(game.write(played) == played.size());
+    game.close();
+    editor.field(2)->setValue(7);
+    editor.Save();
+    QCOMPARE(recorder->questions.last(), ChangedSinceLoad);
+    QCOMPARE(newestOrigin(), QStringLiteral("ゲームの保存"));
 }
 
 void HistoryDialogTest::messageBoxesKeepNamesWhole()
