@@ -181,6 +181,7 @@ private slots:
     void aStrongholdEditIsOneLinePerField();
     void aPinIsKeptInTheIndexAndStopsADelete();
     void aNoteIsWrittenInPlaceAndSurvivesARestart();
+    void aPinnedCopyOutlives25Saves();
     void aCopyWhoseContentNoLongerMatchesItsHashIsDamaged();
     void messageBoxesKeepNamesWhole();
     void originsSayWhereEachCopyCameFrom();
@@ -824,6 +825,53 @@ void HistoryDialogTest::aPinIsKeptInTheIndexAndStopsADelete()
     }));
     QCOMPARE(recorder->questions, QStringList{DeleteQuestion});
     QVERIFY(!QFileInfo::exists(older));
+}
+
+void HistoryDialogTest::aPinnedCopyOutlives25Saves()
+{
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    // Five copies from years ago, each a content of its own, known to the index.
+    const QString name = QFileInfo(CopiesOf(path).first()).fileName();
+    const QString prefix = name.left(name.size() - 30); // up to the time stamp
+    QStringList aged;
+    for (int i = 1; i <= 5; ++i) {
+        QByteArray bytes = versions[0];
+        bytes[20000] = char(i);
+        const QString copy = BackupsFolder() + QLatin1Char('/') + prefix +
+                             QStringLiteral("2020010%1T000000.000000Z.00.bak").arg(i);
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        savedata::BackupEntry entry;
+        entry.fileName = QFileInfo(copy).fileName().toStdString();
+        entry.origin = savedata::BackupOrigin::BeforeSave;
+        entry.digest = *savedata::DigestOfFile(savedata::PosixFiles(), copy.toStdString());
+        QVERIFY(
+            savedata::AddBackupEntry(savedata::PosixFiles(), BackupsFolder().toStdString(), entry));
+        aged << copy;
+    }
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        QTreeWidget *list = Versions(dialog);
+        QTreeWidgetItem *oldest = list->topLevelItem(list->topLevelItemCount() - 1);
+        QVERIFY(oldest->text(MadeColumn).startsWith("2020/01/01"));
+        oldest->setCheckState(PinColumn, Qt::Checked);
+        QTRY_VERIFY(Child<QLabel>(dialog, "Label1")->text().contains("削除されません"));
+    }));
+    for (int i = 0; i < 25; ++i) {
+        editor.field(1)->setValue(2000 + i);
+        editor.Save();
+    }
+    // The other old copies went as 書込 made room; the pinned one stays, pinned.
+    QVERIFY(QFileInfo::exists(aged.first()));
+    QVERIFY(!QFileInfo::exists(aged.last()));
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        QTreeWidget *list = Versions(dialog);
+        QTreeWidgetItem *oldest = list->topLevelItem(list->topLevelItemCount() - 1);
+        QVERIFY(oldest->text(MadeColumn).startsWith("2020/01/01"));
+        QCOMPARE(oldest->checkState(PinColumn), Qt::Checked);
+    }));
 }
 
 void HistoryDialogTest::aNoteIsWrittenInPlaceAndSurvivesARestart()
