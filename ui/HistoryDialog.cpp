@@ -135,13 +135,21 @@ void SetupVersionList(QTreeWidget *list)
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setColumnCount(ColumnCount);
-    list->setHeaderLabels({QStringLiteral("日時"), QStringLiteral("確認"), QStringLiteral("サイズ"),
-                           QStringLiteral("内容")});
+    list->setHeaderLabels({QStringLiteral("日時"), QStringLiteral("由来"), QStringLiteral("ピン"),
+                           QStringLiteral("確認"), QStringLiteral("サイズ"), QStringLiteral("内容"),
+                           QStringLiteral("メモ")});
+    list->headerItem()->setToolTip(PinColumn, PinHint);
+    list->headerItem()->setToolTip(NoteColumn,
+                                   QStringLiteral("ダブルクリックか F2 でメモを書けます。"));
     list->header()->setSectionsMovable(false);
     list->header()->setStretchLastSection(true);
     list->setColumnWidth(MadeColumn, 136);
+    list->setColumnWidth(OriginColumn, 84);
+    list->setColumnWidth(PinColumn, 40);
     list->setColumnWidth(CheckColumn, 84);
     list->setColumnWidth(SizeColumn, 96);
+    list->setColumnWidth(SummaryColumn, 160);
+    list->setItemDelegateForColumn(NoteColumn, new NoteDelegate(list));
 }
 
 QString SizeText(std::uint64_t size)

@@ -311,6 +311,11 @@ void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst()
     NextModal modal([&](QDialog *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("履歴 - ") + path);
         QVERIFY(dialog->isModal());
+        const QTreeWidgetItem *header = Versions(dialog)->headerItem();
+        QStringList headers;
+        for (int column = 0; column < header->columnCount(); ++column)
+            headers << header->text(column);
+        QCOMPARE(headers, (QStringList{"日時", "由来", "ピン", "確認", "サイズ", "内容", "メモ"}));
         rows = Rows(Versions(dialog));
         differences << DifferenceText(dialog);
         ClickRow(Versions(dialog), 2);
