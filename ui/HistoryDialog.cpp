@@ -138,7 +138,8 @@ void SetupVersionList(QTreeWidget *list)
     list->setHeaderLabels({QStringLiteral("日時"), QStringLiteral("由来"), QStringLiteral("ピン"),
                            QStringLiteral("確認"), QStringLiteral("サイズ"), QStringLiteral("内容"),
                            QStringLiteral("メモ")});
-    list->headerItem()->setToolTip(PinColumn, PinHint);
+    list->headerItem()->setToolTip(PinColumn,
+                                   PinHint + QStringLiteral("（スペースキーで切り替え）"));
     list->headerItem()->setToolTip(NoteColumn,
                                    QStringLiteral("ダブルクリックか F2 でメモを書けます。"));
     list->header()->setSectionsMovable(false);
@@ -225,6 +226,10 @@ THistoryDialog::THistoryDialog(QWidget *parent) : QDialog(parent)
     auto *noteKey =
         new QShortcut(QKeySequence(Qt::Key_F2), ListView1, nullptr, nullptr, Qt::WidgetShortcut);
     ConnectHandler(noteKey, &QShortcut::activated, this, &THistoryDialog::EditNote);
+    // Space pins or unpins the row the cursor is on, as a click on its box does.
+    auto *pinKey =
+        new QShortcut(QKeySequence(Qt::Key_Space), ListView1, nullptr, nullptr, Qt::WidgetShortcut);
+    ConnectHandler(pinKey, &QShortcut::activated, this, &THistoryDialog::TogglePin);
     ConnectHandler(Button1, &QPushButton::clicked, this, &THistoryDialog::Button1Click);
     ConnectHandler(Button2, &QPushButton::clicked, this, &THistoryDialog::Button2Click);
     ConnectHandler(Button3, &QPushButton::clicked, this, &THistoryDialog::Button3Click);
@@ -642,6 +647,14 @@ void THistoryDialog::RowChanged(QTreeWidgetItem *item, int column)
     // finished with the row that changed.
     QMetaObject::invokeMethod(
         this, [this] { RunHandler([this] { Refresh(); }); }, Qt::QueuedConnection);
+}
+
+void THistoryDialog::TogglePin()
+{
+    QTreeWidgetItem *item = ListView1->currentItem();
+    const auto row = static_cast<std::size_t>(item ? ListView1->indexOfTopLevelItem(item) : -1);
+    if (row < Versions.size() && !Versions[row].now)
+        item->setCheckState(PinColumn, Versions[row].pinned ? Qt::Unchecked : Qt::Checked);
 }
 
 void THistoryDialog::EditNote()

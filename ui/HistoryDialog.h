@@ -77,6 +77,7 @@ private:
     void Button5Click();
     void RowChanged(QTreeWidgetItem *item, int column);
     void EditNote();
+    void TogglePin();
     bool SetPin(const Version &version, bool pinned);
     bool SetNote(const Version &version, const QString &note);
     // Reads the copy again and says why it cannot be used, if it cannot; true when it can.

@@ -819,11 +819,12 @@ void HistoryDialogTest::aPinIsKeptInTheIndexAndStopsADelete()
         savedata::FindBackupEntry(index, QFileInfo(older).fileName().toStdString());
     QVERIFY(entry && entry->pinned);
 
-    // Shown again from the index; unpinned, it can go.
+    // Shown again from the index; unpinned (by Space on the row), it can go.
     QVERIFY(InHistory(editor, [&](QDialog *dialog) {
         QTreeWidgetItem *row = Versions(dialog)->topLevelItem(2);
         QCOMPARE(row->checkState(PinColumn), Qt::Checked);
-        row->setCheckState(PinColumn, Qt::Unchecked);
+        ClickRow(Versions(dialog), 2);
+        QTest::keyClick(Versions(dialog), Qt::Key_Space);
         QTRY_VERIFY(!Child<QLabel>(dialog, "Label1")->text().contains("削除されません"));
         ClickRow(Versions(dialog), 2);
         Press(dialog, "Button5");
