@@ -7,8 +7,11 @@
 
 #include "savedata/BackupIndex.h"
 #include "savedata/History.h"
+#include "savedata/RecordEdit.h"
+#include "savedata/SaveCommand.h"
 #include "ui/FileDialog.h"
 #include "ui/HistoryDialog.h"
+#include "ui/UnfinishedSaves.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -971,6 +974,24 @@ void HistoryDialogTest::originsSayWhereEachCopyCameFrom()
     editor.Save();
     QCOMPARE(recorder->questions.last(), ChangedSinceLoad);
     QCOMPARE(newestOrigin(), QStringLiteral("ゲームの保存"));
+
+    // A save killed part-way, put back at the next load: what it left is kept too.
+    const QString other = Write("save.002", StandardSave());
+    {
+        savedata::SaveImage image;
+        QVERIFY(savedata::AllocWork(image));
+        QVERIFY(savedata::ReadBlocks(image, QFile::encodeName(other).toStdString()));
+        image.BlockA()[5] ^= 0x5A;
+        savedata::TreasuryFleetFields fields = savedata::ReadTreasuryFleetFields(image);
+        fields.Treasury = 4321;
+        test_support::FaultLayer files;
+        files.FailAt(test_support::Call::Write, 5, ENOSPC); // the treasury's write
+        const savedata::BackupPolicy policy = PlayerBackups();
+        QVERIFY(savedata::SaveCommand(image, fields, files, &policy).unfinished);
+    }
+    editor.Load(other);
+    QCOMPARE(recorder->questions.last(), UnfinishedQuestion);
+    QCOMPARE(newestOrigin(), QStringLiteral("途中の書込"));
 }
 
 void HistoryDialogTest::messageBoxesKeepNamesWhole()
