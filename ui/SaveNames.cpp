@@ -11,7 +11,7 @@
 QString ShownPath(const QString &path)
 {
     const QString home = QDir::cleanPath(QDir::homePath());
-    const QString shown = QDir::toNativeSeparators(path);
+    QString shown = QDir::toNativeSeparators(path);
     if (home.isEmpty() || home == QStringLiteral("/"))
         return shown;
     if (shown == home)
