@@ -18,7 +18,7 @@ std::optional<VersionBytes> WholeVersion(const std::string &backupPath, FileLaye
     std::optional<VersionBytes> version = ReadVersion(backupPath, files);
     if (!version || version->size < MinimumFileSize)
         refused = {false, msg::VersionNotASave, {}, {}, false};
-    else if (!version->Whole())
+    else if (!version->Whole() || version->size > LargestWholeWrite)
         refused = {false, msg::VersionNotASave, msg::why::TooLarge, {}, false};
     else
         return version;

@@ -78,8 +78,9 @@ private:
     std::string_view ChangedReason(Look look, int error) const;
     // Takes or makes the copy of the file as it is; the failure's result otherwise.
     std::optional<PipelineResult> Backup(const Plan &plan);
+    BackupOrigin OriginOf(const Plan &plan) const;
     // The index learns the new copy; its failure costs the origin only.
-    void Index(const FileDigest &digest, BackupOrigin origin);
+    void Index();
     std::string_view Prune(const Plan &plan);
     // Drops the record unless it is a put-back's, which stays for the offer.
     void Drop(std::optional<JournalEntry> &journal) const;
@@ -113,6 +114,10 @@ private:
 PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
                             const std::filesystem::path &reuseBackup = {},
                             BackupOrigin origin = BackupOrigin::BeforeSave);
+
+// The largest whole save WriteWholeSave takes: its record holds the bytes, beside two paths,
+// within the journal's LargestRecord.
+inline constexpr std::uint64_t LargestWholeWrite = 48 * 1024;
 
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no

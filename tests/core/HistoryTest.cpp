@@ -476,16 +476,24 @@ TEST_F(HistoryRestore, AFailureAtAnyCallEndsNewOrOldOrOffered)
     }
 }
 
+// Over 16 MiB a version is not compared; over 48 KiB its journal record would pass the
+// 64 KiB a record may have (real saves are some 20 KiB).
 TEST_F(HistoryRestore, AVersionTooLargeToCompareIsNotPutBack)
 {
-    const fs::path huge = policy.folder / (first.filename().string() + ".huge");
-    fs::copy_file(first, huge);
-    fs::resize_file(huge, (16u << 20) + 1); // sparse
-    const RestoreResult result = RestoreVersion(save.string(), huge.string(), policy);
-    EXPECT_FALSE(result);
-    EXPECT_EQ(result.message, texts::VersionNotASave);
-    EXPECT_EQ(result.reason, texts::TooLarge);
-    EXPECT_EQ(ReadFile(save), now);
+    for (const std::uintmax_t size :
+         {std::uintmax_t{(16u << 20) + 1}, std::uintmax_t{48 * 1024 + 1}}) {
+        SCOPED_TRACE(size);
+        const fs::path huge = policy.folder / (first.filename().string() + ".huge");
+        fs::remove(huge);
+        fs::copy_file(first, huge);
+        fs::resize_file(huge, size); // sparse
+        const RestoreResult result = RestoreVersion(save.string(), huge.string(), policy);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.message, texts::VersionNotASave);
+        EXPECT_EQ(result.reason, texts::TooLarge);
+        EXPECT_EQ(ReadFile(save), now);
+        EXPECT_EQ(History().size(), 2u) << "no copy made for it";
+    }
 }
 
 // 別名で保存: a new file is made whole; an existing one is written as a 書込 writes, its
