@@ -73,3 +73,14 @@ inline constexpr std::string_view OfferHistory =
     "このファイルには書込前のバックアップがあります。履歴を開いて、前の版に戻しますか？";
 
 } // namespace savedata::msg
+
+namespace savedata::msg {
+
+// Editing beside the running game: a file that is no save, and reloading the loaded one.
+inline constexpr std::string_view NotASaveQuestion =
+    "このファイルはセーブファイルではないようです。読み込みますか？";
+inline constexpr std::string_view ReloadQuestion =
+    "エディタで書き込んでいない変更は破棄されます。ファイルを読み込み直しますか？";
+inline constexpr std::string_view ChangedByLabel = "読込後の変更：";
+
+} // namespace savedata::msg

@@ -65,3 +65,15 @@ inline constexpr std::string_view FolderNotOpened = "バックアップのフォ
 inline constexpr std::string_view NoSpace = "ディスクの空き容量が足りません。";
 inline constexpr std::string_view TooLarge = "ファイルが大きすぎて戻せません。";
 } // namespace testing_support::texts
+
+// Editing beside the running game.
+namespace testing_support::texts {
+
+inline constexpr std::string_view NotASaveQuestion =
+    "このファイルはセーブファイルではないようです。読み込みますか？";
+inline constexpr std::string_view ReloadQuestion =
+    "エディタで書き込んでいない変更は破棄されます。ファイルを読み込み直しますか？";
+inline constexpr std::string_view ChangedNotice = "ファイルが変更されました";
+inline constexpr std::string_view ReloadButton = "再読込";
+
+} // namespace testing_support::texts

@@ -185,25 +185,26 @@ void HistoryDialogTest::rightClickMenu_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("page");
-    QTest::addColumn<bool>("fileMenu");
-    QTest::newRow("background") << "Form1" << 0 << true;
-    QTest::newRow("読込") << "Button2" << 0 << true;
-    QTest::newRow("書込") << "Button3" << 0 << true;
-    QTest::newRow("終了") << "Button4" << 0 << true;
-    QTest::newRow("推奨値") << "Button1" << 0 << true;
-    QTest::newRow("a label") << "Label11" << 0 << true;
-    QTest::newRow("busyo roster") << "ListView1" << 1 << true;
-    QTest::newRow("kyoten roster") << "ListView2" << 2 << true;
-    QTest::newRow("treasury field") << "CSpinEdit1" << 0 << false;
-    QTest::newRow("fleet field") << "CSpinEdit7" << 0 << false;
-    QTest::newRow("house box") << "ComboBox1" << 0 << false;
+    QTest::addColumn<QString>("menu"); // empty: Qt's own menu of the control
+    QTest::newRow("background") << "Form1" << 0 << "FileMenu";
+    QTest::newRow("読込") << "Button2" << 0 << "FileMenu";
+    QTest::newRow("書込") << "Button3" << 0 << "FileMenu";
+    QTest::newRow("終了") << "Button4" << 0 << "FileMenu";
+    QTest::newRow("推奨値") << "Button1" << 0 << "FileMenu";
+    QTest::newRow("a label") << "Label11" << 0 << "FileMenu";
+    // Each roster has its own: the window's commands, then the house-wide preset.
+    QTest::newRow("busyo roster") << "ListView1" << 1 << "ListView1Menu";
+    QTest::newRow("kyoten roster") << "ListView2" << 2 << "ListView2Menu";
+    QTest::newRow("treasury field") << "CSpinEdit1" << 0 << QString();
+    QTest::newRow("fleet field") << "CSpinEdit7" << 0 << QString();
+    QTest::newRow("house box") << "ComboBox1" << 0 << QString();
 }
 
 void HistoryDialogTest::rightClickMenu()
 {
     QFETCH(QString, control);
     QFETCH(int, page);
-    QFETCH(bool, fileMenu);
+    QFETCH(QString, menu);
     EditorSession editor;
     editor.pages()->setCurrentIndex(page);
     QWidget *target =
@@ -219,9 +220,17 @@ void HistoryDialogTest::rightClickMenu()
 
     const Popup popup = RightClick(target);
     QVERIFY(popup.shown);
-    QCOMPARE(popup.name == QStringLiteral("FileMenu"), fileMenu);
-    if (fileMenu)
-        QCOMPARE(popup.entries, (QStringList{"読込\tCtrl+O", "書込\tCtrl+S", "履歴\tCtrl+H"}));
+    if (menu.isEmpty()) {
+        QVERIFY(!popup.name.endsWith(QStringLiteral("Menu")));
+        return;
+    }
+    QCOMPARE(popup.name, menu);
+    QStringList entries{"読込\tCtrl+O", "書込\tCtrl+S",     "履歴\tCtrl+H",          "",
+                        "再読込\tF5",   "元に戻す\tCtrl+Z", "やり直す\tCtrl+Shift+Z"};
+    if (menu != QStringLiteral("FileMenu"))
+        entries << ""
+                << "この勢力の全員に推奨値";
+    QCOMPARE(popup.entries, entries);
 }
 
 void HistoryDialogTest::saveButtonTooltipNamesCtrlH()
