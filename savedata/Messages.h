@@ -116,3 +116,14 @@ inline constexpr std::string_view CopyNotASave = "この版の内容はセーブ
 inline constexpr std::string_view CopyDamaged =
     "この版の内容が、作ったときの記録と違っています（壊れています）。";
 } // namespace savedata::msg::why
+
+namespace savedata::msg {
+
+// Editing beside the running game: a file that is no save, and reloading the loaded one.
+inline constexpr std::string_view NotASaveQuestion =
+    "このファイルはセーブファイルではないようです。読み込みますか？";
+inline constexpr std::string_view ReloadQuestion =
+    "エディタで書き込んでいない変更は破棄されます。ファイルを読み込み直しますか？";
+inline constexpr std::string_view ChangedByLabel = "読込後の変更：";
+
+} // namespace savedata::msg

@@ -109,4 +109,22 @@ SaveCheck CheckSave(std::span<const std::uint8_t> file)
                      file.subspan(BlockBOffset).first<BlockBSize>());
 }
 
+std::string DescribeSaveCheck(const std::string &fileName, const SaveCheck &check)
+{
+    const std::string file = "「" + fileName + "」";
+    switch (check.look) {
+    case SaveLook::Save:
+        break;
+    case SaveLook::HouseCodes:
+        return file + "では、武将と拠点 " + std::to_string(check.houseCodesOf) +
+               " 件のうち、勢力の番号を持つのが " + std::to_string(check.houseCodes) +
+               " 件だけです。";
+    case SaveLook::Names:
+        return file + "では、勢力に属する武将と拠点 " + std::to_string(check.namedRecords) +
+               " 件のうち、名前が文字として読めるのが " + std::to_string(check.textNames) +
+               " 件だけです。";
+    }
+    return {};
+}
+
 } // namespace savedata

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace savedata {
 
@@ -35,5 +36,8 @@ SaveCheck CheckSave(std::span<const std::uint8_t, BlockASize> blockA,
 SaveCheck CheckSave(const SaveImage &image);
 // A whole file's bytes, from its start; fewer than a save holds is no save.
 SaveCheck CheckSave(std::span<const std::uint8_t> file);
+
+// One sentence for the question's informative line: the file and why it looks like no save.
+std::string DescribeSaveCheck(const std::string &fileName, const SaveCheck &check);
 
 } // namespace savedata

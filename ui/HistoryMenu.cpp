@@ -29,7 +29,7 @@ QAction *AddCommand(QMenu *menu, const QString &text, QKeyCombination keys,
 
 } // namespace
 
-void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands commands)
+QMenu *InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands commands)
 {
     auto *menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("FileMenu"));
@@ -55,6 +55,7 @@ void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands 
     const QString where = QStringLiteral("書込前の版は履歴（Ctrl+H）から戻せます。");
     const QString tip = saveButton->toolTip();
     saveButton->setToolTip(tip.isEmpty() ? where : tip + QLatin1Char('\n') + where);
+    return menu;
 }
 
 void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand &load,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 class QAbstractButton;
+class QMenu;
 class QString;
 class QWidget;
 
@@ -20,8 +21,9 @@ struct FileCommands
 };
 
 // The menu opens on the window's background, its buttons and its rosters; the spin fields and
-// the house box keep Qt's own menus. The save button's tooltip names Ctrl+H.
-void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands commands);
+// the house box keep Qt's own menus. The save button's tooltip names Ctrl+H. Returns the menu,
+// for the window to add its other commands.
+QMenu *InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands commands);
 
 // 履歴 for the save at savePath, or a message that there is nothing to show while no file is
 // loaded. Once a version has been put back, load is given the save's path to load it again.

@@ -76,3 +76,15 @@ inline constexpr std::string_view CopyTooShort =
     "この版はセーブファイルより短く、セーブとして読み込めません。";
 inline constexpr std::string_view CopyGone = "この版のファイルが見つかりません。";
 } // namespace testing_support::texts
+
+// Editing beside the running game.
+namespace testing_support::texts {
+
+inline constexpr std::string_view NotASaveQuestion =
+    "このファイルはセーブファイルではないようです。読み込みますか？";
+inline constexpr std::string_view ReloadQuestion =
+    "エディタで書き込んでいない変更は破棄されます。ファイルを読み込み直しますか？";
+inline constexpr std::string_view ChangedNotice = "ファイルが変更されました";
+inline constexpr std::string_view ReloadButton = "再読込";
+
+} // namespace testing_support::texts

@@ -115,6 +115,13 @@ Popup RightClick(QWidget *control, int trigger = -1)
 // The list's columns.
 enum { MadeColumn, OriginColumn, PinColumn, CheckColumn, SizeColumn, SummaryColumn, NoteColumn };
 
+// A value typed into a main-page field and committed with Enter: an edit not yet written.
+void TypeField(EditorSession &editor, int number, const QString &text)
+{
+    TypeInto(editor.field(number), text);
+    QTest::keyClick(editor.field(number)->findChild<QLineEdit *>(), Qt::Key_Return);
+}
+
 QPlainTextEdit *ValuesPane(QDialog *dialog)
 {
     return Child<QPlainTextEdit>(dialog, "Memo2");
@@ -246,25 +253,26 @@ void HistoryDialogTest::rightClickMenu_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("page");
-    QTest::addColumn<bool>("fileMenu");
-    QTest::newRow("background") << "Form1" << 0 << true;
-    QTest::newRow("読込") << "Button2" << 0 << true;
-    QTest::newRow("書込") << "Button3" << 0 << true;
-    QTest::newRow("終了") << "Button4" << 0 << true;
-    QTest::newRow("推奨値") << "Button1" << 0 << true;
-    QTest::newRow("a label") << "Label11" << 0 << true;
-    QTest::newRow("busyo roster") << "ListView1" << 1 << true;
-    QTest::newRow("kyoten roster") << "ListView2" << 2 << true;
-    QTest::newRow("treasury field") << "CSpinEdit1" << 0 << false;
-    QTest::newRow("fleet field") << "CSpinEdit7" << 0 << false;
-    QTest::newRow("house box") << "ComboBox1" << 0 << false;
+    QTest::addColumn<QString>("menu"); // empty: Qt's own menu of the control
+    QTest::newRow("background") << "Form1" << 0 << "FileMenu";
+    QTest::newRow("読込") << "Button2" << 0 << "FileMenu";
+    QTest::newRow("書込") << "Button3" << 0 << "FileMenu";
+    QTest::newRow("終了") << "Button4" << 0 << "FileMenu";
+    QTest::newRow("推奨値") << "Button1" << 0 << "FileMenu";
+    QTest::newRow("a label") << "Label11" << 0 << "FileMenu";
+    // Each roster has its own: the window's commands, then the house-wide preset.
+    QTest::newRow("busyo roster") << "ListView1" << 1 << "ListView1Menu";
+    QTest::newRow("kyoten roster") << "ListView2" << 2 << "ListView2Menu";
+    QTest::newRow("treasury field") << "CSpinEdit1" << 0 << QString();
+    QTest::newRow("fleet field") << "CSpinEdit7" << 0 << QString();
+    QTest::newRow("house box") << "ComboBox1" << 0 << QString();
 }
 
 void HistoryDialogTest::rightClickMenu()
 {
     QFETCH(QString, control);
     QFETCH(int, page);
-    QFETCH(bool, fileMenu);
+    QFETCH(QString, menu);
     EditorSession editor;
     editor.pages()->setCurrentIndex(page);
     QWidget *target =
@@ -280,9 +288,17 @@ void HistoryDialogTest::rightClickMenu()
 
     const Popup popup = RightClick(target);
     QVERIFY(popup.shown);
-    QCOMPARE(popup.name == QStringLiteral("FileMenu"), fileMenu);
-    if (fileMenu)
-        QCOMPARE(popup.entries, (QStringList{"読込\tCtrl+O", "書込\tCtrl+S", "履歴\tCtrl+H"}));
+    if (menu.isEmpty()) {
+        QVERIFY(!popup.name.endsWith(QStringLiteral("Menu")));
+        return;
+    }
+    QCOMPARE(popup.name, menu);
+    QStringList entries{"読込\tCtrl+O", "書込\tCtrl+S",     "履歴\tCtrl+H",          "",
+                        "再読込\tF5",   "元に戻す\tCtrl+Z", "やり直す\tCtrl+Shift+Z"};
+    if (menu != QStringLiteral("FileMenu"))
+        entries << ""
+                << "この勢力の全員に推奨値";
+    QCOMPARE(popup.entries, entries);
 }
 
 void HistoryDialogTest::saveButtonTooltipNamesCtrlH()
@@ -373,7 +389,7 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     const ino_t inode = Inode(path);
     const QList<QByteArray> versions = SaveTwice(editor, path);
     // An edit not yet written is dropped, as the question says.
-    editor.field(2)->setValue(99);
+    TypeField(editor, 2, "99");
     const int backups = QDir(BackupsFolder()).entryList(QDir::Files).size();
     recorder->answer = true;
     QVERIFY(InHistory(editor, [](QDialog *dialog) {
@@ -412,7 +428,7 @@ void HistoryDialogTest::restoreAnsweredNoChangesNothing()
     EditorSession editor;
     const QString path = Write("save.001", StandardSave());
     const QList<QByteArray> versions = SaveTwice(editor, path);
-    editor.field(2)->setValue(99);
+    TypeField(editor, 2, "99");
     bool stillOpen = false;
     QVERIFY(InHistory(editor, [&](QDialog *dialog) {
         Press(dialog, "Button1");
@@ -460,7 +476,8 @@ void HistoryDialogTest::restoreThatFailsPartWayOffersTheFileAsItWas()
         Press(dialog, "Button1");
         QVERIFY(dialog->isVisible());
     }));
-    QCOMPARE(recorder->questions, (QStringList{RestoreQuestion, PutBackQuestion}));
+    // No edit is dropped, and the question says none.
+    QCOMPARE(recorder->questions, (QStringList{RestoreQuestionClean, PutBackQuestion}));
     QCOMPARE(recorder->askedQuestions.last().icon, MessageIcon::Error);
     QVERIFY(recorder->askedQuestions.last().informative.contains(NoSpace));
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, PutBackDone}}));
@@ -554,11 +571,12 @@ void HistoryDialogTest::refusedLoadOffersTheHistoryOfThatFile()
 void HistoryDialogTest::rightClickMenuWithNothingLoaded()
 {
     EditorSession editor;
+    // 読込, 書込, 履歴.
     Popup popup = RightClick(editor.form());
-    QCOMPARE(popup.enabled, (QList<bool>{true, false, false}));
+    QCOMPARE(popup.enabled.mid(0, 3), (QList<bool>{true, false, false}));
     editor.Load(Write("save.001", StandardSave()));
     popup = RightClick(editor.form());
-    QCOMPARE(popup.enabled, (QList<bool>{true, true, true}));
+    QCOMPARE(popup.enabled.mid(0, 3), (QList<bool>{true, true, true}));
 }
 
 void HistoryDialogTest::resizesWithBothPanesGrowing()
