@@ -73,7 +73,8 @@ void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand
 }
 
 void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view refusal,
-                       const QString &why, const LoadCommand &load)
+                       const QString &why, const LoadCommand &load,
+                       const std::function<bool()> &unsavedEdits)
 {
     const std::string savePath = QFile::encodeName(path).toStdString();
     if (savedata::ListBackups(PlayerBackups().folder, savePath).empty()) {
@@ -83,5 +84,5 @@ void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view re
     const QString offer = Utf8(savedata::msg::OfferHistory);
     if (AskYesNo(refusal, why.isEmpty() ? offer : why + QLatin1Char('\n') + offer,
                  MessageIcon::Error))
-        ShowHistory(parent, savePath, load, {});
+        ShowHistory(parent, savePath, load, unsavedEdits);
 }

@@ -35,4 +35,5 @@ void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand
 // A load of path was refused with refusal, for the reason why: says so, and when backups of
 // that file exist, offers its history, so that a damaged save can be put back.
 void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view refusal,
-                       const QString &why, const LoadCommand &load);
+                       const QString &why, const LoadCommand &load,
+                       const std::function<bool()> &unsavedEdits = {});

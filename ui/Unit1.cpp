@@ -351,8 +351,10 @@ void TForm1::LoadFile(const QString &path)
     const savedata::TransferResult loaded = savedata::ReadBlocks(Image, file);
     if (!loaded) {
         // The editor keeps naming the file whose data it still holds.
-        ReportRefusedLoad(this, path, loaded.message, WhyNotLoaded(path),
-                          [this](const QString &again) { LoadFile(again); });
+        // A restore from there loads that file: the edits of the one loaded now would go.
+        ReportRefusedLoad(
+            this, path, loaded.message, WhyNotLoaded(path),
+            [this](const QString &again) { LoadFile(again); }, Unsaved());
         return;
     }
     OpenDialogFolder.Remember(path);

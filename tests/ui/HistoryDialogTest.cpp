@@ -557,7 +557,8 @@ void HistoryDialogTest::refusedLoadOffersTheHistoryOfThatFile()
     QCOMPARE(refusal.text, ReadFailed);
     QVERIFY(refusal.informative.contains("履歴を開いて"));
     if (accepted) {
-        QCOMPARE(recorder->questions.last(), RestoreQuestion);
+        // save.002 holds no edit: nothing is dropped.
+        QCOMPARE(recorder->questions.last(), RestoreQuestionClean);
         QCOMPARE(ReadAll(path), versions[1]);
         QCOMPARE(editor.form()->windowTitle(), Caption + " - save.001");
         QCOMPARE(Rows(editor.busyoList()).first().at(3), QStringLiteral("6000"));
