@@ -74,6 +74,8 @@ QString Lines(const QStringList &lines)
 }
 
 const QString NowRow = QStringLiteral("今のファイル");
+// Under a question about a copy, before its time and folder.
+const QString SummaryLabel = QStringLiteral("今のファイルとの違い：");
 
 enum Column {
     MadeColumn,
@@ -217,6 +219,7 @@ THistoryDialog::THistoryDialog(QWidget *parent) : QDialog(parent)
 
     ConnectHandler(ListView1, &QTreeWidget::itemSelectionChanged, this,
                    &THistoryDialog::ShowSelection);
+    ConnectHandler(Tabs1, &QTabWidget::currentChanged, this, &THistoryDialog::ShowSelection);
     connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         RunHandler([&] { RowChanged(item, column); });
     });
@@ -475,6 +478,8 @@ void THistoryDialog::ShowSelection()
                 shown.bytes->bytes,
                 shown.now ? nothing.bytes : (now.bytes ? now.bytes->bytes : nothing.bytes)));
     }
+    if (Tabs1->currentWidget() == ValuesPage)
+        heading = QStringLiteral("選んだ版の値（今のファイルと違う武将・拠点、資金と軍船）：");
     Label2->setText(heading);
     Memo1->setPlainText(Lines(differences));
     Memo2->setPlainText(Lines(values));
@@ -505,11 +510,9 @@ void THistoryDialog::Button1Click()
     if (!version || !StillUsable(*version))
         return;
     const bool dropsEdits = !Calls.unsavedEdits || Calls.unsavedEdits();
-    const QString which =
-        version->made + QStringLiteral(" の版（") + version->summary + QStringLiteral("）");
     if (!AskYesNo(dropsEdits ? savedata::msg::RestoreQuestion : savedata::msg::RestoreQuestionClean,
-                  Lines({Utf8(savedata::msg::FileLabel) + ShownPath(SavePath), which,
-                         CopyLines(version->backup.path)})))
+                  Lines({Utf8(savedata::msg::FileLabel) + ShownPath(SavePath),
+                         SummaryLabel + version->summary, CopyLines(version->backup.path)})))
         return;
     const savedata::RestoreResult restored =
         savedata::RestoreVersion(SavePath, version->backup.path.string(), Backups, Files());
@@ -609,9 +612,8 @@ void THistoryDialog::Button5Click()
         ShowMessage(MessageIcon::Error, savedata::msg::CopyInUse, CopyLines(copy));
         return;
     }
-    if (!AskYesNo(savedata::msg::DeleteQuestion, Lines({version->made + QStringLiteral(" の版（") +
-                                                            version->summary + QStringLiteral("）"),
-                                                        CopyLines(copy)})))
+    if (!AskYesNo(savedata::msg::DeleteQuestion,
+                  Lines({SummaryLabel + version->summary, CopyLines(copy)})))
         return;
     if (Files().Remove(copy.c_str()) != 0) {
         const int reason = errno;

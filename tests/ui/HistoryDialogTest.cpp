@@ -399,7 +399,8 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     }));
 
     QCOMPARE(recorder->questions, QStringList{RestoreQuestion});
-    QVERIFY(recorder->askedQuestions.first().informative.contains("の版（武将 1 / 資金）"));
+    QVERIFY(recorder->askedQuestions.first().informative.contains(
+        "今のファイルとの違い：武将 1 / 資金"));
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Restored}}));
     QCOMPARE(ReadAll(path), versions[0]);
     QCOMPARE(Inode(path), inode);
