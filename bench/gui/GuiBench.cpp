@@ -6,6 +6,8 @@
 #include "tests/support/TempFolder.h"
 
 #include "savedata/Backup.h"
+#include "savedata/BackupIndex.h"
+#include "savedata/History.h"
 #include "ui/FileDialog.h"
 #include "ui/HistoryDialog.h"
 #include "ui/MessageBox.h"
@@ -143,13 +145,21 @@ void FillBackups(const std::filesystem::path &folder, const std::string &save, i
     std::vector<std::uint8_t> bytes(std::filesystem::file_size(*first));
     std::ifstream(*first, std::ios::binary)
         .read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()));
+    // Every copy known to the index, so each is checked against its hash as a player's are.
+    std::vector<savedata::BackupEntry> index{
+        {name, savedata::BackupOrigin::BeforeSave, savedata::DigestOf(bytes), false, {}}};
     for (int i = 1; i < copies; ++i) {
         bytes[savedata::TreasuryOffset] = static_cast<std::uint8_t>(i);
-        WriteBytes(folder / (prefix + QStringLiteral("20261220T04%1.000000Z.00.bak")
-                                          .arg(i, 4, 10, QLatin1Char('0'))
-                                          .toStdString()),
-                   bytes);
+        const std::string copy = prefix + QStringLiteral("20261220T04%1.000000Z.00.bak")
+                                              .arg(i, 4, 10, QLatin1Char('0'))
+                                              .toStdString();
+        WriteBytes(folder / copy, bytes);
+        index.push_back({copy, savedata::BackupOrigin::BeforeSave, savedata::DigestOf(bytes),
+                         i % 10 == 0, i % 7 == 0 ? "メモ" : ""});
     }
+    const std::string encoded = savedata::EncodeBackupIndex(index);
+    std::ofstream(folder / savedata::BackupIndexName, std::ios::binary)
+        .write(encoded.data(), std::streamsize(encoded.size()));
     for (int i = 0; i < foreign; ++i)
         WriteBytes(folder / ((i % 2 ? "save.002.0badcafe.20261220T04" : "notes-") +
                              std::to_string(1000 + i) + ".000000Z.00.bak"),
@@ -166,18 +176,21 @@ void GuiBench::historyOpen()
     const std::filesystem::path folder = folder_.path() / "backups";
     FillBackups(folder, savePath_.toStdString(), copies, foreign);
     int rows = 0;
+    QString check;
     QBENCHMARK
     {
         THistoryDialog dialog(form_.get());
-        QTimer::singleShot(0, &dialog, [&dialog, &rows] {
+        QTimer::singleShot(0, &dialog, [&dialog, &rows, &check] {
             dialog.repaint();
-            rows =
-                dialog.findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItemCount();
+            const auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+            rows = list->topLevelItemCount();
+            check = list->topLevelItem(rows - 1)->text(3);
             dialog.accept();
         });
         dialog.ShowHistory(savePath_.toStdString(), {folder, 20}, {});
     }
     QCOMPARE(rows, copies + 1);
+    QCOMPARE(check, QStringLiteral("正常")); // checked by its hash
 }
 
 QTEST_MAIN(GuiBench)
