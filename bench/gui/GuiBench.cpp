@@ -119,7 +119,7 @@ void GuiBench::historyOpen_data()
     QTest::addColumn<int>("foreign"); // files of other saves and of no save in the folder
     QTest::newRow("20 copies") << 20 << 0;
     QTest::newRow("300 copies") << 300 << 0;
-    QTest::newRow("20 copies, 2000 foreign files") << 20 << 2000;
+    QTest::newRow("20 copies beside 2000 foreign files") << 20 << 2000;
 }
 
 namespace {
