@@ -194,13 +194,7 @@ THistoryDialog::THistoryDialog(QWidget *parent) : QDialog(parent)
     SetupVersionList(ListView1);
     Splitter1->setStretchFactor(0, 3);
     Splitter1->setStretchFactor(1, 2);
-    ListView1->setAccessibleName(QStringLiteral("バックアップの版の一覧"));
-    ListView1->setAccessibleDescription(
-        QStringLiteral("今のファイルと、書込前の版。二つ選ぶと、その二つを比べます。"));
-    Tabs1->setAccessibleName(QStringLiteral("選んだ版の詳細"));
-    Memo1->setAccessibleName(QStringLiteral("違い"));
-    Memo2->setAccessibleName(QStringLiteral("この版の値"));
-    Label3->setAccessibleName(QStringLiteral("ファイル"));
+    NameForScreenReaders();
     // Enter in the list means この版に戻す, which still asks; Enter on a focused button presses
     // that button; Escape closes.
     Button1->setDefault(true);
@@ -223,6 +217,27 @@ THistoryDialog::THistoryDialog(QWidget *parent) : QDialog(parent)
     connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         RunHandler([&] { RowChanged(item, column); });
     });
+    InstallRowKeys();
+    ConnectHandler(Button1, &QPushButton::clicked, this, &THistoryDialog::Button1Click);
+    ConnectHandler(Button2, &QPushButton::clicked, this, &THistoryDialog::Button2Click);
+    ConnectHandler(Button3, &QPushButton::clicked, this, &THistoryDialog::Button3Click);
+    ConnectHandler(Button4, &QPushButton::clicked, this, &THistoryDialog::Button4Click);
+    ConnectHandler(Button5, &QPushButton::clicked, this, &THistoryDialog::Button5Click);
+}
+
+void THistoryDialog::NameForScreenReaders()
+{
+    ListView1->setAccessibleName(QStringLiteral("バックアップの版の一覧"));
+    ListView1->setAccessibleDescription(
+        QStringLiteral("今のファイルと、書込前の版。二つ選ぶと、その二つを比べます。"));
+    Tabs1->setAccessibleName(QStringLiteral("選んだ版の詳細"));
+    Memo1->setAccessibleName(QStringLiteral("違い"));
+    Memo2->setAccessibleName(QStringLiteral("この版の値"));
+    Label3->setAccessibleName(QStringLiteral("ファイル"));
+}
+
+void THistoryDialog::InstallRowKeys()
+{
     // A note is written in place: double-click a row, or F2.
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunHandler([this] { EditNote(); }); });
@@ -233,11 +248,6 @@ THistoryDialog::THistoryDialog(QWidget *parent) : QDialog(parent)
     auto *pinKey =
         new QShortcut(QKeySequence(Qt::Key_Space), ListView1, nullptr, nullptr, Qt::WidgetShortcut);
     ConnectHandler(pinKey, &QShortcut::activated, this, &THistoryDialog::TogglePin);
-    ConnectHandler(Button1, &QPushButton::clicked, this, &THistoryDialog::Button1Click);
-    ConnectHandler(Button2, &QPushButton::clicked, this, &THistoryDialog::Button2Click);
-    ConnectHandler(Button3, &QPushButton::clicked, this, &THistoryDialog::Button3Click);
-    ConnectHandler(Button4, &QPushButton::clicked, this, &THistoryDialog::Button4Click);
-    ConnectHandler(Button5, &QPushButton::clicked, this, &THistoryDialog::Button5Click);
 }
 
 void THistoryDialog::ShowHistory(const std::string &savePath, const savedata::BackupPolicy &backups,
@@ -493,8 +503,13 @@ void THistoryDialog::ShowSelection()
 
 bool THistoryDialog::StillUsable(const Version &version)
 {
+    const std::vector<savedata::BackupEntry> index =
+        savedata::ReadBackupIndex(Files(), Backups.folder);
+    const savedata::BackupEntry *entry =
+        savedata::FindBackupEntry(index, version.backup.path.filename().string());
     const savedata::CopyCheck check =
-        savedata::CheckCopy(savedata::ReadVersion(version.backup.path.string(), Files()), nullptr);
+        savedata::CheckCopy(savedata::ReadVersion(version.backup.path.string(), Files()),
+                            entry ? &entry->digest : nullptr);
     if (savedata::Restorable(check))
         return true;
     ShowMessage(MessageIcon::Error, savedata::msg::VersionNotASave,

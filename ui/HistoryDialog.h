@@ -58,6 +58,8 @@ private:
         QStringList differences;
     };
 
+    void NameForScreenReaders();
+    void InstallRowKeys();
     void Fill();
     void Refresh();
     void RefreshSoon();
