@@ -33,6 +33,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 using namespace testing_support::qtexts;
 
 namespace {
@@ -705,6 +707,18 @@ void HistoryDialogTest::rowsFollowTheFilesWhileOpen()
         QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 2, SummaryColumn), QStringLiteral("同じ内容"),
                                   2000);
         QCOMPARE(RowText(dialog, 1, SummaryColumn), QStringLiteral("武将 1"));
+        // Then it saves through a new file renamed over the old one, twice.
+        for (const QByteArray &content : {versions[1], versions[0]}) {
+            const QString fresh = path + QStringLiteral(".new");
+            QFile out(fresh);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+            out.close();
+            QVERIFY(std::rename(QFile::encodeName(fresh).constData(),
+                                QFile::encodeName(path).constData()) == 0);
+            const QString same =
+                content == versions[1] ? QStringLiteral("同じ内容") : QStringLiteral("武将 1");
+            QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 1, SummaryColumn), same, 2000);
+        }
         // A copy removed beside the dialog goes from the list.
         QVERIFY(QFile::remove(CopiesOf(path).first()));
         QTRY_COMPARE_WITH_TIMEOUT(Versions(dialog)->topLevelItemCount(), 2, 2000);
