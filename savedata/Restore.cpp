@@ -5,6 +5,7 @@
 #include "savedata/Messages.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SavePipeline.h"
+#include "savedata/UnfinishedSave.h"
 
 #include <cerrno>
 
@@ -54,8 +55,11 @@ RestoreResult RestoreVersion(const std::string &savePath, const std::string &bac
     const std::optional<VersionBytes> version = WholeVersion(backupPath, files, refused);
     if (!version)
         return refused;
-    // Every byte written comes from the copy just read.
-    const PipelineResult written = WriteWholeSave(files, savePath, version->bytes, backup);
+    // Every byte written comes from the copy just read. Over a save left unfinished, the
+    // state before that save stays the one a stopped restore offers back.
+    const std::optional<UnfinishedSave> open = FindUnfinishedSave(files, savePath, backup);
+    const PipelineResult written =
+        WriteWholeSave(files, savePath, version->bytes, backup, open ? &open->record : nullptr);
     if (!written)
         return {false, written.message, written.reason, written.backup, written.unfinished};
     return {true, msg::Restored, {}, written.backup, false};
@@ -72,8 +76,10 @@ RestoreResult ExportVersion(const std::string &backupPath, const std::string &ta
     if (!std::filesystem::exists(std::filesystem::symlink_status(target, error)))
         return CreateWith(files, target, version->bytes);
     // To the file replaced, this is a write like a 書込.
+    const std::optional<UnfinishedSave> open = FindUnfinishedSave(files, target, backup);
     const PipelineResult written =
-        WriteWholeSave(files, target, version->bytes, backup, BackupOrigin::BeforeSave);
+        WriteWholeSave(files, target, version->bytes, backup, open ? &open->record : nullptr,
+                       BackupOrigin::BeforeSave);
     if (!written)
         return {false, written.message, written.reason, written.backup, written.unfinished};
     return {true, msg::Exported, {}, written.backup, false};

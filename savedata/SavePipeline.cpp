@@ -147,7 +147,7 @@ std::string_view SavePipeline::ChangedReason(Look look, int error) const
 
 void SavePipeline::Drop(std::optional<JournalEntry> &journal) const
 {
-    if (journal && !plan_->covering)
+    if (journal && !keepsRecord_)
         journal->Clear();
 }
 
@@ -165,7 +165,7 @@ PipelineResult SavePipeline::PartWay(std::string_view message, std::string_view 
         // holds is not ours, so the next save asks about it and copies it. A put-back's
         // record still describes the file: it stays.
         Drop(journal);
-        result.unfinished = journal.has_value() && plan_->covering;
+        result.unfinished = journal.has_value() && keepsRecord_;
     } else {
         result.unfinished = journal.has_value();
         result.fingerprint = now.value_or(FileFingerprint{});
@@ -203,7 +203,7 @@ PipelineResult SavePipeline::PutBack(std::optional<JournalEntry> &journal, std::
         return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
     Drop(journal);
     PipelineResult result = Fail(msg::WriteFailed, msg::why::SizeChanged);
-    result.unfinished = journal.has_value() && plan_->covering; // as it was: still unfinished
+    result.unfinished = journal.has_value() && keepsRecord_; // as it was: still unfinished
     return result;
 }
 
@@ -236,7 +236,7 @@ std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
     // A content one of the save's copies already holds is not copied again.
     if (const auto digest = DigestOfContent(*holds_)) {
         backupDigest_ = *digest;
-        if (auto held = CopyHolding(files_, path_, *policy_, backupDigest_)) {
+        if (auto held = CopyHolding(files_, path_, *policy_, backupDigest_, file_.Size())) {
             backup_ = std::move(*held);
             return std::nullopt;
         }
@@ -302,12 +302,23 @@ PipelineResult SavePipeline::Run(const Plan &plan)
         if (!journal) // busy in another editor, or no state folder to hold backups either
             return errno == EWOULDBLOCK ? Fail(msg::WriteFailed, msg::why::Busy)
                                         : Fail(msg::BackupFailed, ReasonFor(errno));
-        if (plan.covering && journal->Read() != *plan.covering)
+        const JournalRecord *open = plan.covering ? plan.covering : plan.extending;
+        if (open && journal->Read() != *open)
             return Fail(msg::WriteFailed, msg::why::ChangedDuring); // not the record offered
         if (auto failed = Backup(plan))
             return *failed;
-        const JournalRecord record{real,    backup_.string(), backupDigest_,
-                                   oldSize, newSize,          plan.regions};
+        JournalRecord record{real, backup_.string(), backupDigest_, oldSize, newSize, plan.regions};
+        keepsRecord_ = plan.covering != nullptr;
+        if (plan.extending) {
+            JournalRecord extended = *plan.extending;
+            extended.newSize = newSize;
+            extended.regions.insert(extended.regions.end(), plan.regions.begin(),
+                                    plan.regions.end());
+            if (EncodeRecord(extended).size() <= LargestRecord) {
+                record = std::move(extended);
+                keepsRecord_ = true;
+            }
+        }
         if (!plan.covering) {
             if (EncodeRecord(record).size() > LargestRecord)
                 return Fail(msg::WriteFailed, msg::why::TooLarge);
@@ -326,7 +337,7 @@ PipelineResult SavePipeline::Run(const Plan &plan)
                 files_.Remove(backup_.c_str());
             backup_.clear();
             PipelineResult result = Fail(msg::WriteFailed, ChangedReason(look, error));
-            result.unfinished = plan.covering != nullptr;
+            result.unfinished = keepsRecord_;
             return result;
         }
     } else if (const Look look = StillAsTaken(); look != Look::Same) {
@@ -361,10 +372,12 @@ PipelineResult SavePipeline::Run(const Plan &plan)
     if (journal)
         journal->Clear(); // a record left by a failure here only asks; No keeps the file
     if (policy_) {
-        // The new copy, and what this write left: the editor's own, never the game's version.
+        // The new copy, and what a 書込 left: the editor's own, never the game's version. A
+        // put-back or restore writes an earlier version back, whoever wrote it.
         const BackupEntry copy{backup_.filename().string(), origin_, backupDigest_, false, {}};
+        const bool editorsOwn = plan.pruneBackups;
         NoteVerifiedSave(files_, policy_->folder, madeBackup_ ? &copy : nullptr,
-                         BackupPrefix(path_), DigestOfContent(*print));
+                         BackupPrefix(path_), editorsOwn ? DigestOfContent(*print) : std::nullopt);
     }
     PipelineResult result = Fail({}, {});
     result.ok = true;
@@ -404,13 +417,14 @@ PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
 
 PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
                               std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
-                              BackupOrigin origin)
+                              const JournalRecord *unfinished, BackupOrigin origin)
 {
     SavePipeline pipeline(files, savePath, &policy);
     SavePipeline::Plan plan;
     plan.regions.push_back({0, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
     plan.newSize = bytes.size();
     plan.origin = origin;
+    plan.extending = unfinished;
     return pipeline.Run(plan);
 }
 

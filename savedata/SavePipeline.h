@@ -31,8 +31,8 @@ struct PipelineResult
     // After success what the file holds; after a part-way failure what the write left, when
     // that could be read. Empty otherwise.
     FileFingerprint fingerprint;
-    // Where the backup came from: the game's version when the overwrite guard let it be saved
-    // over.
+    // Where the backup came from, as the index has it (the game's version for the file as
+    // first loaded, or when the overwrite guard let it be saved over).
     BackupOrigin backupOrigin = BackupOrigin::Unknown;
     // After success: why old copies could not be listed or removed (one of msg::why::), the
     // save itself being verified; empty when pruning went well or did not run.
@@ -67,6 +67,10 @@ public:
         // A put-back: the open record that points to the good state stays as it is until the
         // write is verified, and only then is cleared. No record of its own is written.
         const JournalRecord *covering = nullptr;
+        // A whole write over a save left unfinished under this record: the record is
+        // extended by the new bytes, never replaced, so the state before that first save
+        // stays the one offered back (unless the extended record would be too large).
+        const JournalRecord *extending = nullptr;
     };
     PipelineResult Run(const Plan &plan);
 
@@ -82,7 +86,8 @@ private:
     // The index learns the new copy; its failure costs the origin only.
     void Index();
     std::string_view Prune(const Plan &plan);
-    // Drops the record unless it is a put-back's, which stays for the offer.
+    // Drops the record unless it is an earlier save's (a put-back's, or one a restore
+    // extended), which stays for the offer.
     void Drop(std::optional<JournalEntry> &journal) const;
     // Whether the file, after a part-way failure, holds bytes no write of this run put there.
     bool WrittenByAnother(const FileFingerprint &now) const;
@@ -105,6 +110,7 @@ private:
     bool madeBackup_ = false; // backup_ was made by this run, not found
     BackupOrigin origin_ = BackupOrigin::Unknown;
     const Plan *plan_ = nullptr;
+    bool keepsRecord_ = false; // the open record is an earlier save's: failures leave it
     const std::vector<WrittenRegion> *regions_ = nullptr; // of the run under way
 };
 
@@ -121,10 +127,12 @@ inline constexpr std::uint64_t LargestWholeWrite = 48 * 1024;
 
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
-// backup. For putting back an earlier version of any size.
-// origin: what the copy of the file as it was is, in the backup index.
+// backup. For putting back an earlier version of any size up to LargestWholeWrite.
+// unfinished: the open record of a save of this file that stopped part-way, which the write
+// extends. origin: what the copy of the file as it was is, in the backup index.
 PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
                               std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
+                              const JournalRecord *unfinished = nullptr,
                               BackupOrigin origin = BackupOrigin::BeforeRestore);
 
 // The put-back of an unfinished save: the backup's bytes, under the record that points to
