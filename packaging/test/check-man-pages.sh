@@ -8,7 +8,7 @@ set -u
 source_dir=$1
 shift
 # "Qt::CTRL | Qt::SHIFT | Qt::Key_Z" reads Ctrl+Shift+Z, "QKeyCombination(Qt::Key_F5)" F5.
-keys=$(grep -ohE '(Qt::(CTRL|SHIFT|ALT) \| )*Qt::(CTRL|SHIFT|ALT) \| Qt::Key_[A-Za-z0-9]+|QKeyCombination\(Qt::Key_[A-Za-z0-9]+\)|QKeySequence\(Qt::Key_F[0-9]+\)' \
+keys=$(grep -ohE '(Qt::(CTRL|SHIFT|ALT) \| )*Qt::(CTRL|SHIFT|ALT) \| Qt::Key_[A-Za-z0-9]+|QKeyCombination\(Qt::Key_[A-Za-z0-9]+\)|QKeySequence\(Qt::Key_(F[0-9]+|Space)\)' \
     "$source_dir"/*.cpp |
     sed -E 's/QKeyCombination\(|QKeySequence\(|\)//g; s/Qt::CTRL/Ctrl/g; s/Qt::SHIFT/Shift/g;
             s/Qt::ALT/Alt/g; s/Qt::Key_//g; s/ \| /+/g' | sort -u)
