@@ -25,6 +25,7 @@ struct Placed
     int left, top, width, height;
     std::string_view text = {};
     int maximum = -1;
+    bool red = false; // the text is drawn in red
 };
 
 struct RosterShape
@@ -70,7 +71,8 @@ inline constexpr std::array<Placed, 24> Form1Controls = {{
     {"CSpinEdit6", 152, 120, 65, 21, {}, 255},
     {"CSpinEdit7", 224, 120, 65, 21, {}, 255},
     {"Label9", 297, 124, 48, 12, "(×10隻)"},
-    {"Label11", 16, 184, 324, 12, "※上記の項目は勢力選択にかかわらず，織田家を示します。"},
+    {"Label11", 16, 184, 324, 12, "※上記の項目は勢力選択にかかわらず，織田家を示します。", -1,
+     true},
 }};
 
 inline constexpr std::array<std::string_view, 13> Form1TabOrder = {

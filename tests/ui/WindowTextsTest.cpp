@@ -63,6 +63,12 @@ QStringList TabOrderOf(QWidget *window, const QStringList &listed)
     return order;
 }
 
+bool IsRed(QWidget *control)
+{
+    control->ensurePolished(); // a style sheet's colour comes with polish
+    return control->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
 } // namespace
 
 class WindowTextsTest : public QObject
@@ -108,11 +114,11 @@ void WindowTextsTest::controlsTextsPlacesAndRanges()
     EditorSession editor;
     QStringList wrong;
     for (const WindowShape &shape : Windows) {
-        const QWidget *window = WindowNamed(editor, shape.name);
+        QWidget *window = WindowNamed(editor, shape.name);
         QVERIFY(window);
         for (const Placed &expected : shape.controls) {
             const QString where = Q(shape.name) + "." + Q(expected.name);
-            const auto *control = window->findChild<QWidget *>(Q(expected.name));
+            auto *control = window->findChild<QWidget *>(Q(expected.name));
             if (!control) {
                 wrong << where + " missing";
                 continue;
@@ -131,6 +137,8 @@ void WindowTextsTest::controlsTextsPlacesAndRanges()
             const int pixels = QFontInfo(control->font()).pixelSize();
             if (pixels != FontPixels)
                 wrong << where + " font " + QString::number(pixels);
+            if (expected.red && !IsRed(control))
+                wrong << where + " is not red";
             const auto *spin = qobject_cast<const TCSpinEdit *>(control);
             if ((expected.maximum >= 0) != (spin != nullptr))
                 wrong << where + " is not what it should be";
