@@ -206,7 +206,9 @@ void BesideTheGameTest::noticeSitsInTheTabRowAndTakesNoFocus()
     const QRect tabs = pages->tabBar()->geometry().translated(pages->pos());
     const QRect lastTab = pages->tabBar()->tabRect(2).translated(tabs.topLeft());
     const QRect at = notice->geometry();
-    QCOMPARE(at.top(), pages->y());
+    const QRect buttons = Child<QPushButton>(editor.form(), "Button4")->geometry();
+    QVERIFY(at.top() > buttons.bottom());
+    QVERIFY(at.top() >= pages->y());
     QVERIFY(at.bottom() <= tabs.bottom());
     QVERIFY(at.left() > lastTab.right());
     QVERIFY(at.right() <= pages->geometry().right());
