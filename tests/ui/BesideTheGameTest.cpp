@@ -271,7 +271,8 @@ void BesideTheGameTest::undoAndRedoDownToWhatIsWritten()
     const QByteArray original = ReadAll(path);
     QAction *undo = Entry(editor.form(), "UndoEntry");
     QAction *redo = Entry(editor.form(), "RedoEntry");
-    QVERIFY(undo && redo);
+    QVERIFY(undo);
+    QVERIFY(redo);
     QVERIFY(!undo->isEnabled());
 
     // 1. A dialog's 推奨値 and OK on 髙山一郎 (warlord 0).
