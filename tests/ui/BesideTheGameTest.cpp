@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +35,21 @@ void RewriteInPlace(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::ReadWrite));
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
+}
+
+// The save folder itself made anew (restored from a copy, synchronised by a launcher).
+void ReplaceFolder(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo save(path);
+    const QString folder = save.absolutePath();
+    const QString old = folder + QStringLiteral(".old");
+    QDir().rename(folder, old);
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QVERIFY(QDir(old).removeRecursively());
 }
 
 // The other way a game saves: a new file renamed over the old one.
@@ -123,14 +139,15 @@ private slots:
 
 void BesideTheGameTest::gameSaveBringsTheNoticeAndF5ShowsIt_data()
 {
-    QTest::addColumn<bool>("rename");
-    QTest::newRow("rewritten in place") << false;
-    QTest::newRow("replaced by a rename") << true;
+    QTest::addColumn<int>("how");
+    QTest::newRow("rewritten in place") << 0;
+    QTest::newRow("replaced by a rename") << 1;
+    QTest::newRow("in a folder made anew") << 2;
 }
 
 void BesideTheGameTest::gameSaveBringsTheNoticeAndF5ShowsIt()
 {
-    QFETCH(bool, rename);
+    QFETCH(int, how);
     EditorSession editor;
     const QString path = LoadStandardSave(editor);
     const QByteArray loaded = ReadAll(path);
@@ -140,11 +157,16 @@ void BesideTheGameTest::gameSaveBringsTheNoticeAndF5ShowsIt()
     for (int round = 1; round <= 2; ++round) {
         QByteArray next = GameSaved(loaded);
         next.replace(TreasuryAt, 4, Int32Le(222222 + round));
-        rename ? ReplaceByRename(path, next) : RewriteInPlace(path, next);
+        if (how == 0)
+            RewriteInPlace(path, next);
+        else if (how == 1)
+            ReplaceByRename(path, next);
+        else
+            ReplaceFolder(path, next);
         const qint64 ms = MsUntilNotice(editor);
         QVERIFY2(ms >= 0, "no notice within 2 s");
         std::printf("notice %lld ms after the write (%s, round %d)\n", static_cast<long long>(ms),
-                    rename ? "rename" : "in place", round);
+                    QTest::currentDataTag(), round);
         QCOMPARE(Notice(editor)->findChild<QLabel *>()->text(), ChangedNotice);
         // Against what was loaded last: the second time the warlord is as loaded already.
         const QString what =
