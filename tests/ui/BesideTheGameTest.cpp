@@ -282,6 +282,15 @@ void BesideTheGameTest::overwriteQuestionNamesWhatChanged()
     QVERIFY2(informative.contains(QStringLiteral("save.001")) &&
                  informative.contains(QStringLiteral("武将 1 / 資金")),
              qPrintable(informative));
+    QVERIFY(Notice(editor)->isVisible());
+
+    // Overwritten: the file holds what the editor wrote, and the notice goes.
+    recorder->answer = true;
+    editor.Save();
+    QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
+    QVERIFY(!Notice(editor)->isVisible());
+    QTest::qWait(300);
+    QVERIFY(!Notice(editor)->isVisible());
 }
 
 // Every kind of step, undone and redone, then 書込: the file holds exactly what is shown, the
