@@ -421,7 +421,7 @@ void TForm1::Button3Click()
         break;
     case savedata::SaveOutcome::Written:
         Edits->MarkWritten();
-        ShowMessage(MessageIcon::Information, saved.message, BackupDetail(saved.backup));
+        ShowMessage(MessageIcon::Information, saved.message, SavedDetail(saved));
         break;
     case savedata::SaveOutcome::Failed:
         ReportFailedSave(Image.SaveFileName, saved);
