@@ -200,12 +200,15 @@ void TForm1::ConnectHandlers()
         shortcut->setAutoRepeat(false);
         ConnectHandler(shortcut, &QShortcut::activated, this, handler);
     }
-    QMenu *windowMenu = InstallFileMenu(
-        this, Button3,
-        {[this] { Button2Click(); }, [this] { Button3Click(); },
-         [this] {
-             ShowHistory(this, Image.SaveFileName, [this](const QString &path) { LoadFile(path); });
-         }});
+    QMenu *windowMenu =
+        InstallFileMenu(this, Button3,
+                        {[this] { Button2Click(); }, [this] { Button3Click(); },
+                         [this] {
+                             ShowHistory(
+                                 this, Image.SaveFileName,
+                                 [this](const QString &path) { LoadFile(path); }, Unsaved());
+                         },
+                         [this] { return !Image.SaveFileName.empty(); }});
     InstallEditCommands(windowMenu);
     InstallRosterMenu(ListView1, windowMenu);
     InstallRosterMenu(ListView2, windowMenu);
@@ -349,8 +352,10 @@ void TForm1::LoadFile(const QString &path)
     const savedata::TransferResult loaded = savedata::ReadBlocks(Image, file);
     if (!loaded) {
         // The editor keeps naming the file whose data it still holds.
-        ReportRefusedLoad(this, path, loaded.message, WhyNotLoaded(path),
-                          [this](const QString &again) { LoadFile(again); });
+        // A restore from there loads that file: the edits of the one loaded now would go.
+        ReportRefusedLoad(
+            this, path, loaded.message, WhyNotLoaded(path),
+            [this](const QString &again) { LoadFile(again); }, Unsaved());
         return;
     }
     OpenDialogFolder.Remember(path);
