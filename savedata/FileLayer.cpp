@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -81,6 +83,41 @@ int PosixFileLayer::SyncFolder(const char *path)
     return synced;
 }
 
+int PosixFileLayer::MakeFolder(const char *path)
+{
+    return ::mkdir(path, 0700);
+}
+
+int PosixFileLayer::ListFolder(const char *path, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    DIR *folder = ::opendir(path);
+    if (!folder)
+        return -1;
+    const int fd = ::dirfd(folder);
+    errno = 0;
+    while (const dirent *entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info
+        {};
+        // A name removed since the listing began is simply not there.
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            entries.push_back({name, info.st_mode & S_IFMT, info.st_size});
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(folder);
+    errno = error;
+    return error == 0 ? 0 : -1;
+}
+
+int PosixFileLayer::StatPath(const char *path, struct stat &info)
+{
+    return ::lstat(path, &info);
+}
+
 int PosixFileLayer::Lock(int fd)
 {
     return ::flock(fd, LOCK_EX | LOCK_NB);
@@ -95,6 +132,31 @@ FileLayer &PosixFiles()
 {
     static PosixFileLayer files;
     return files;
+}
+
+int MakeFolders(FileLayer &files, const std::string &path)
+{
+    std::filesystem::path folder = std::filesystem::path(path).lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path())
+        folder = folder.parent_path(); // "a/b/" is "a/b"
+    struct stat info
+    {};
+    if (files.StatPath(folder.c_str(), info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return 0;
+        errno = ENOTDIR;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
+    std::filesystem::path parent = folder.parent_path();
+    if (parent.empty())
+        parent = ".";
+    if (folder.has_relative_path() && parent != folder && MakeFolders(files, parent.string()) != 0)
+        return -1;
+    if (files.MakeFolder(folder.c_str()) != 0 && errno != EEXIST)
+        return -1;
+    return files.SyncFolder(parent.c_str());
 }
 
 } // namespace savedata

@@ -8,8 +8,9 @@ namespace test_support {
 const char *CallName(Call call)
 {
     static constexpr std::array<const char *, static_cast<std::size_t>(Call::Count)> names = {
-        "Open",     "Create", "Stat",       "Seek",   "SeekExtent", "Read", "Write",
-        "Truncate", "Sync",   "SyncFolder", "Rename", "Remove",     "Lock", "Close"};
+        "Open",       "Create",     "Stat",     "Seek",       "SeekExtent", "Read",
+        "Write",      "Truncate",   "Sync",     "SyncFolder", "Rename",     "Remove",
+        "MakeFolder", "ListFolder", "StatPath", "Lock",       "Close"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -31,9 +32,7 @@ void FaultLayer::StrikeAtCallNumber(unsigned number, Fault fault, int error)
 
 void FaultLayer::BeforeCall(Call call, int nth, std::function<void()> action)
 {
-    hookCall_ = call;
-    hookNth_ = nth;
-    hook_ = std::move(action);
+    hooks_.push_back({call, nth, std::move(action)});
 }
 
 int FaultLayer::TotalCalls() const
@@ -46,8 +45,10 @@ Fault FaultLayer::Strike(Call call)
     const int nth = ++calls_[Index(call)];
     const unsigned number = total_++;
     trace_.push_back(call);
-    if (hook_ && call == hookCall_ && nth == hookNth_)
-        hook_();
+    for (const Hook &hook : hooks_) {
+        if (hook.call == call && hook.nth == nth)
+            hook.action();
+    }
     const bool hit = faultCall_ == Call::Count ? static_cast<int>(number) == faultNth_
                                                : call == faultCall_ && nth == faultNth_;
     if (!hit || fault_ == Fault::None)
@@ -203,6 +204,27 @@ int FaultLayer::Rename(const char *from, const char *to)
 int FaultLayer::Remove(const char *path)
 {
     return Strike(Call::Remove) != Fault::None ? FailWith(error_) : PosixFileLayer::Remove(path);
+}
+
+int FaultLayer::MakeFolder(const char *path)
+{
+    return Strike(Call::MakeFolder) != Fault::None ? FailWith(error_)
+                                                   : PosixFileLayer::MakeFolder(path);
+}
+
+int FaultLayer::ListFolder(const char *path, std::vector<savedata::FolderEntry> &entries)
+{
+    if (Strike(Call::ListFolder) != Fault::None) {
+        entries.clear();
+        return FailWith(error_);
+    }
+    return PosixFileLayer::ListFolder(path, entries);
+}
+
+int FaultLayer::StatPath(const char *path, struct stat &info)
+{
+    return Strike(Call::StatPath) != Fault::None ? FailWith(error_)
+                                                 : PosixFileLayer::StatPath(path, info);
 }
 
 int FaultLayer::Lock(int fd)
