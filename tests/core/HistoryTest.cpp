@@ -310,6 +310,18 @@ TEST(HistoryDifferences, SameContentAndSizeDifferences)
     EXPECT_EQ(SummaryLine(huge), "その他 0 バイト以上 / サイズ");
 }
 
+// The treasury is the last field of the smallest save: compared when the shorter file ends
+// right after it, and only then.
+TEST(HistoryDifferences, TheLastFieldOfTheSmallestSaveIsCompared)
+{
+    Bytes version = BaseSave(20000), now = BaseSave(SmallestSave);
+    version[TreasuryAt + 3] ^= 0x40;
+    EXPECT_EQ(Compare(version, now).fields.size(), 1u) << "the treasury, in 19368 bytes";
+    EXPECT_EQ(Compare(now, version).fields.size(), 1u);
+    now.pop_back();
+    EXPECT_TRUE(Compare(version, now).fields.empty()) << "a file that ends inside it";
+}
+
 class HistoryRestore : public ::testing::Test
 {
 protected:
@@ -382,6 +394,16 @@ TEST_F(HistoryRestore, PutsBackASaveThatWasCutShort)
     ASSERT_TRUE(RestoreVersion(save.string(), second.string(), policy));
     EXPECT_EQ(ReadFile(save), now);
     EXPECT_EQ(ReadFile(History()[0]), (Bytes{1, 2, 3}));
+}
+
+TEST_F(HistoryRestore, TheSmallestSaveGoesBack)
+{
+    const Bytes smallest = BaseSave(SmallestSave);
+    Overwrite(smallest);
+    const fs::path copy = BackUp(save, policy.folder, Moment(2));
+    Overwrite(now);
+    ASSERT_TRUE(RestoreVersion(save.string(), copy.string(), policy));
+    EXPECT_EQ(ReadFile(save), smallest);
 }
 
 TEST_F(HistoryRestore, RefusalsWriteNothing)

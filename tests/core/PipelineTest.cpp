@@ -3,6 +3,7 @@
 
 #include "savedata/Journal.h"
 #include "savedata/SaveGuard.h"
+#include "savedata/Sha256.h"
 #include "savedata/UnfinishedSave.h"
 #include "tests/core/SaveScene.h"
 #include "tests/support/FaultLayer.h"
@@ -299,17 +300,54 @@ TEST_F(Pipeline, AFileCutShortIsNeverExtended)
     EXPECT_TRUE(BackupFolder().empty());
 }
 
-TEST_F(Pipeline, ATruncationUnderTheWritesIsPutBack)
+// Another program changes the file's size under the writes. Before the first region write:
+// the writes find it cut (and extend it) or grown, so the old bytes go back at the old size.
+// After the size check: the read-back finds it. Never reported as written.
+TEST_F(Pipeline, AFileChangedInSizeUnderTheWritesIsNeverReportedWritten)
 {
-    FaultLayer files;
-    // Between the last look and the first region write, another program cuts the file.
-    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
-    const SaveResult result = Save(files);
-    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.reason, texts::why::SizeChanged);
-    EXPECT_FALSE(result.unfinished);
-    EXPECT_EQ(ReadFile(path), original);
-    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    const auto grow = [&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        const Bytes more(1000, 0x77);
+        ASSERT_EQ(::write(fd, more.data(), more.size()), 1000);
+        ::close(fd);
+    };
+    Bytes grownAfterTheWrites = wanted;
+    grownAfterTheWrites.resize(wanted.size() + 1000, 0x77);
+    const struct
+    {
+        const char *name;
+        Call before; // the change comes just before the first call of this kind...
+        int nth;     // ...of this number
+        bool cut;    // cut to 100 bytes, else grown by 1000
+        std::string_view message, reason;
+        const Bytes &left;
+    } rows[] = {
+        {"cut before the first region write", Call::Write, 3, true, texts::WriteFailed,
+         texts::why::SizeChanged, original},
+        {"grown before the first region write", Call::Write, 3, false, texts::WriteFailed,
+         texts::why::SizeChanged, original},
+        {"grown after the size check, before the fsync", Call::Sync, 3, false, texts::VerifyFailed,
+         texts::why::ReadBackDiffers, grownAfterTheWrites},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        FaultLayer files;
+        files.BeforeCall(row.before, row.nth, [&] {
+            if (row.cut)
+                fs::resize_file(path, 100);
+            else
+                grow();
+        });
+        const SaveResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, row.message);
+        EXPECT_EQ(result.reason, row.reason);
+        EXPECT_FALSE(result.unfinished) << "nothing of ours is left alone in the file";
+        EXPECT_EQ(ReadFile(path), row.left);
+        EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    }
 }
 
 TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
@@ -334,15 +372,35 @@ TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
     EXPECT_NE(ReadFile(path), Bytes(original.size(), 0));
 }
 
+// The hole lookup says there is no data where the file has some: at the end, or a leading hole
+// over the first 4 KiB. The copy would hold zeros there; the guard's bytes say otherwise.
 TEST_F(Pipeline, AHoleLookupThatMissesTheDataGivesNoCopyOfZeros)
 {
-    FaultLayer files;
-    files.FailAt(Call::SeekExtent, 1, ENXIO); // "no data up to the end" on a whole file
-    const SaveResult result = Save(files);
-    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.message, texts::BackupFailed);
-    EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
-    EXPECT_EQ(ReadFile(path), original);
+    struct LyingHoles : FaultLayer
+    {
+        off_t firstData = -1; // -1: "no data up to the end" (ENXIO)
+        bool lied = false;
+        off_t SeekExtent(int fd, off_t offset, int whence) override
+        {
+            if (lied || whence != SEEK_DATA || offset != 0)
+                return FaultLayer::SeekExtent(fd, offset, whence);
+            lied = true;
+            errno = ENXIO;
+            return firstData;
+        }
+    };
+    for (const off_t firstData : {off_t{-1}, off_t{4096}}) {
+        SCOPED_TRACE(firstData);
+        Reset();
+        LyingHoles files;
+        files.firstData = firstData;
+        const SaveResult result = Save(files);
+        EXPECT_TRUE(files.lied);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, texts::BackupFailed);
+        EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
+        EXPECT_EQ(ReadFile(path), original);
+    }
 }
 
 TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
@@ -369,6 +427,10 @@ TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
     }
 }
 
+// Another program writes the file while it is copied. Wherever the write falls, the copy is
+// not named and no byte of the save is written: the copy stops at the first byte it reads
+// that the guard did not see, however soon the file is changed back, and once it has read it
+// all the file must still be what the guard saw.
 TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
 {
     Bytes newer = original;
@@ -378,20 +440,36 @@ TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
     {
         const char *name;
         const Bytes &before, &after;
+        Call change; // the other program writes after, just before the first of these calls
+        Call back;   // and writes before back just before the first of these (Count: never)
+        std::string_view message;
+        const Bytes &left;
     } rows[] = {
-        {"rewritten at the same size", original, newer},
-        {"still being written by another program: it grows", growing, original},
+        {"rewritten at the same size once the copy is made", original, newer, Call::Rename,
+         Call::Count, texts::WriteFailed, newer},
+        {"still being written by another program: it grows", growing, original, Call::Rename,
+         Call::Count, texts::WriteFailed, original},
+        {"rewritten after the copy read it, before the copy is compared", original, newer,
+         Call::Truncate, Call::Count, texts::BackupFailed, newer},
+        // Back at the copy's first write, which a copy that compares never reaches.
+        {"rewritten while the copy reads it, and back once the copy writes", original, newer,
+         Call::Read, Call::Write, texts::BackupFailed, newer},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        fs::remove_all(dir.path() / "state");
         dir.Write("save.001", row.before);
         ASSERT_TRUE(ReadBlocks(image, path.string()));
         FaultLayer files;
-        files.BeforeCall(Call::Rename, 1, [&] { dir.Write("save.001", row.after); });
+        // The copy's read is the second: the first is the guard's look.
+        files.BeforeCall(row.change, row.change == Call::Read ? 2 : 1,
+                         [&] { dir.Write("save.001", row.after); });
+        files.BeforeCall(row.back, 1, [&] { dir.Write("save.001", row.before); });
         const SaveResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, row.message);
         EXPECT_EQ(result.reason, texts::why::ChangedDuring);
-        EXPECT_EQ(ReadFile(path), row.after);
+        EXPECT_EQ(ReadFile(path), row.left);
         // Nothing was written, and the copy may hold a moment of another program's write.
         EXPECT_TRUE(result.backup.empty());
         EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
@@ -600,6 +678,37 @@ TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
         Bytes damaged = encoded;
         damaged[at] ^= 0x10;
         EXPECT_FALSE(DecodeRecord(damaged)) << at;
+    }
+}
+
+// A record whose seal is right but whose fields do not add up: written by no editor.
+TEST(JournalRecord, RefusesAResealedRecordThatDoesNotAddUp)
+{
+    const JournalRecord record{
+        "/saves/save.001", "/state/backups/x.bak", 25000, 25000, {{19364, {4, 5, 6, 7}}}};
+    const Bytes encoded = EncodeRecord(record);
+    const Bytes body(encoded.begin(), encoded.end() - 32); // the SHA-256 seal is the last 32
+    // The magic line (23), the two paths with their lengths, the sizes: then the count.
+    constexpr std::size_t CountAt = 23 + 8 + 15 + 8 + 20 + 8 + 8;
+    ASSERT_EQ(body[CountAt], 1);
+    Bytes trailing = body;
+    trailing.push_back(0);
+    Bytes oneMore = body;
+    oneMore[CountAt] = 2;
+    Bytes fieldPastTheEnd = body;
+    fieldPastTheEnd[CountAt + 16] = 5; // the region's length: one byte more than it holds
+    const auto seal = [](Bytes bytes) {
+        Sha256 sum;
+        sum.Update(bytes);
+        const FileDigest digest = sum.Finish();
+        bytes.insert(bytes.end(), digest.begin(), digest.end());
+        return bytes;
+    };
+    ASSERT_EQ(DecodeRecord(seal(body)), record);
+    for (const auto &[name, bytes] : {std::pair{"a byte after the regions", trailing},
+                                      {"one region more than it holds", oneMore},
+                                      {"a region longer than what follows", fieldPastTheEnd}}) {
+        EXPECT_FALSE(DecodeRecord(seal(bytes))) << name;
     }
 }
 
