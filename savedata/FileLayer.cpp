@@ -83,41 +83,6 @@ int PosixFileLayer::SyncFolder(const char *path)
     return synced;
 }
 
-int PosixFileLayer::MakeFolder(const char *path)
-{
-    return ::mkdir(path, 0700);
-}
-
-int PosixFileLayer::ListFolder(const char *path, std::vector<FolderEntry> &entries)
-{
-    entries.clear();
-    DIR *folder = ::opendir(path);
-    if (!folder)
-        return -1;
-    const int fd = ::dirfd(folder);
-    errno = 0;
-    while (const dirent *entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat info
-        {};
-        // A name removed since the listing began is simply not there.
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-            entries.push_back({name, info.st_mode & S_IFMT, info.st_size});
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(folder);
-    errno = error;
-    return error == 0 ? 0 : -1;
-}
-
-int PosixFileLayer::StatPath(const char *path, struct stat &info)
-{
-    return ::lstat(path, &info);
-}
-
 int PosixFileLayer::Lock(int fd)
 {
     return ::flock(fd, LOCK_EX | LOCK_NB);
@@ -128,35 +93,74 @@ off_t PosixFileLayer::SeekExtent(int fd, off_t offset, int whence)
     return ::lseek(fd, offset, whence);
 }
 
+int PosixFileLayer::ListFolder(const char *path, std::vector<std::string> &names)
+{
+    names.clear();
+    DIR *folder = ::opendir(path);
+    if (!folder)
+        return -1;
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(folder);
+        if (!entry) {
+            result = errno == 0 ? 0 : -1;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(folder);
+    errno = error;
+    return result;
+}
+
+int PosixFileLayer::MakeFolder(const char *path)
+{
+    return ::mkdir(path, 0700);
+}
+
+namespace {
+
+// A folder under that name, ENOTDIR when something else holds it.
+bool IsFolder(const std::filesystem::path &path)
+{
+    struct stat info
+    {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+} // namespace
+
+bool MakeFolders(FileLayer &files, const std::string &path)
+{
+    std::filesystem::path folder = std::filesystem::path(path).lexically_normal();
+    if (!folder.has_filename() && folder.has_parent_path())
+        folder = folder.parent_path(); // "a/b/" is "a/b"
+    if (files.MakeFolder(folder.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return IsFolder(folder);
+    const std::filesystem::path parent = folder.parent_path();
+    if (errno != ENOENT || parent.empty() || parent == folder ||
+        !MakeFolders(files, parent.string()))
+        return false;
+    if (files.MakeFolder(folder.c_str()) == 0)
+        return true;
+    return errno == EEXIST && IsFolder(folder);
+}
+
 FileLayer &PosixFiles()
 {
     static PosixFileLayer files;
     return files;
-}
-
-int MakeFolders(FileLayer &files, const std::string &path)
-{
-    std::filesystem::path folder = std::filesystem::path(path).lexically_normal();
-    if (!folder.has_filename() && folder.has_relative_path())
-        folder = folder.parent_path(); // "a/b/" is "a/b"
-    struct stat info
-    {};
-    if (files.StatPath(folder.c_str(), info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            return 0;
-        errno = ENOTDIR;
-        return -1;
-    }
-    if (errno != ENOENT)
-        return -1;
-    std::filesystem::path parent = folder.parent_path();
-    if (parent.empty())
-        parent = ".";
-    if (folder.has_relative_path() && parent != folder && MakeFolders(files, parent.string()) != 0)
-        return -1;
-    if (files.MakeFolder(folder.c_str()) != 0 && errno != EEXIST)
-        return -1;
-    return files.SyncFolder(parent.c_str());
 }
 
 } // namespace savedata

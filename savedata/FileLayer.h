@@ -10,15 +10,6 @@
 
 namespace savedata {
 
-// One name in a folder, as lstat sees it: a link is a link, never what it points to.
-struct FolderEntry
-{
-    std::string name;
-    mode_t type = 0; // the S_IFMT bits
-    off_t size = 0;
-    bool operator==(const FolderEntry &) const = default;
-};
-
 class FileLayer
 {
 public:
@@ -36,19 +27,18 @@ public:
     virtual int Close(int fd) = 0;
     virtual int Rename(const char *from, const char *to) = 0;
     virtual int Remove(const char *path) = 0;
-    // Makes the folder's entries (a rename, a removal, a new file or folder) durable.
+    // Makes the folder's entries (a rename, a removal) durable.
     virtual int SyncFolder(const char *path) = 0;
-    // A new folder only the user may enter (mode 0700); EEXIST when the name is taken.
-    virtual int MakeFolder(const char *path) = 0;
-    // The folder's entries other than "." and "..", in no particular order.
-    virtual int ListFolder(const char *path, std::vector<FolderEntry> &entries) = 0;
-    // lstat: what the name itself is, without following a link.
-    virtual int StatPath(const char *path, struct stat &info) = 0;
     // An exclusive lock on the open file, without waiting; EWOULDBLOCK when another holds it.
     virtual int Lock(int fd) = 0;
     // lseek with SEEK_DATA or SEEK_HOLE, so that a copy can skip a sparse file's holes. A layer
     // that does not know them says so (EOPNOTSUPP), and the copy reads everything.
     virtual off_t SeekExtent(int fd, off_t offset, int whence);
+    // The entries of a folder, "." and ".." left out; -1, errno set, when it cannot be read
+    // to its end (names then holds what was read).
+    virtual int ListFolder(const char *path, std::vector<std::string> &names) = 0;
+    // One folder, only the user may enter it (mode 0700); EEXIST when the name is taken.
+    virtual int MakeFolder(const char *path) = 0;
 };
 
 class PosixFileLayer : public FileLayer
@@ -66,19 +56,17 @@ public:
     int Rename(const char *from, const char *to) override;
     int Remove(const char *path) override;
     int SyncFolder(const char *path) override;
-    int MakeFolder(const char *path) override;
-    int ListFolder(const char *path, std::vector<FolderEntry> &entries) override;
-    int StatPath(const char *path, struct stat &info) override;
     int Lock(int fd) override;
     off_t SeekExtent(int fd, off_t offset, int whence) override;
+    int ListFolder(const char *path, std::vector<std::string> &names) override;
+    int MakeFolder(const char *path) override;
 };
+
+// The folder and those above it that are missing; true when it exists as a folder. errno
+// from the call that failed, ENOTDIR when a file holds its name.
+bool MakeFolders(FileLayer &files, const std::string &path);
 
 // The real file system, shared by every load and save.
 FileLayer &PosixFiles();
-
-// The folder and any missing folders above it, each made durable in its parent before the
-// next is made inside it, so that a power cut never takes a folder from under a file in it.
-// 0, or -1 with errno set.
-int MakeFolders(FileLayer &files, const std::string &path);
 
 } // namespace savedata

@@ -8,9 +8,9 @@ namespace test_support {
 const char *CallName(Call call)
 {
     static constexpr std::array<const char *, static_cast<std::size_t>(Call::Count)> names = {
-        "Open",       "Create",     "Stat",     "Seek",       "SeekExtent", "Read",
-        "Write",      "Truncate",   "Sync",     "SyncFolder", "Rename",     "Remove",
-        "MakeFolder", "ListFolder", "StatPath", "Lock",       "Close"};
+        "Open",  "Create",   "Stat",       "Seek",       "SeekExtent", "Read",
+        "Write", "Truncate", "Sync",       "SyncFolder", "Rename",     "Remove",
+        "Lock",  "Close",    "ListFolder", "MakeFolder"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -206,27 +206,6 @@ int FaultLayer::Remove(const char *path)
     return Strike(Call::Remove) != Fault::None ? FailWith(error_) : PosixFileLayer::Remove(path);
 }
 
-int FaultLayer::MakeFolder(const char *path)
-{
-    return Strike(Call::MakeFolder) != Fault::None ? FailWith(error_)
-                                                   : PosixFileLayer::MakeFolder(path);
-}
-
-int FaultLayer::ListFolder(const char *path, std::vector<savedata::FolderEntry> &entries)
-{
-    if (Strike(Call::ListFolder) != Fault::None) {
-        entries.clear();
-        return FailWith(error_);
-    }
-    return PosixFileLayer::ListFolder(path, entries);
-}
-
-int FaultLayer::StatPath(const char *path, struct stat &info)
-{
-    return Strike(Call::StatPath) != Fault::None ? FailWith(error_)
-                                                 : PosixFileLayer::StatPath(path, info);
-}
-
 int FaultLayer::Lock(int fd)
 {
     return Strike(Call::Lock) != Fault::None ? FailWith(error_) : PosixFileLayer::Lock(fd);
@@ -241,6 +220,22 @@ int FaultLayer::Close(int fd)
     if (rc == 0)
         --openDescriptors_;
     return fails ? FailWith(error_) : rc;
+}
+
+int FaultLayer::ListFolder(const char *path, std::vector<std::string> &names)
+{
+    if (Strike(Call::ListFolder) == Fault::None)
+        return PosixFileLayer::ListFolder(path, names);
+    // Failing part-way, as a bad disk does: what was read so far, then the error.
+    PosixFileLayer::ListFolder(path, names);
+    names.resize(names.size() / 2);
+    return FailWith(error_);
+}
+
+int FaultLayer::MakeFolder(const char *path)
+{
+    return Strike(Call::MakeFolder) != Fault::None ? FailWith(error_)
+                                                   : PosixFileLayer::MakeFolder(path);
 }
 
 } // namespace test_support

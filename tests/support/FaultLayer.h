@@ -26,11 +26,10 @@ enum class Call {
     SyncFolder,
     Rename,
     Remove,
-    MakeFolder,
-    ListFolder,
-    StatPath,
     Lock,
     Close,
+    ListFolder,
+    MakeFolder,
     Count
 };
 const char *CallName(Call call);
@@ -94,11 +93,10 @@ public:
     int SyncFolder(const char *path) override;
     int Rename(const char *from, const char *to) override;
     int Remove(const char *path) override;
-    int MakeFolder(const char *path) override;
-    int ListFolder(const char *path, std::vector<savedata::FolderEntry> &entries) override;
-    int StatPath(const char *path, struct stat &info) override;
     int Lock(int fd) override;
     int Close(int fd) override;
+    int ListFolder(const char *path, std::vector<std::string> &names) override;
+    int MakeFolder(const char *path) override;
 
 private:
     struct Hook
