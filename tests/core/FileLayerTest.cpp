@@ -1,16 +1,21 @@
-// The file layer's calls on folders: what a listing gives, and the folders made for a path.
+// The file layer's calls on folders (what a listing gives, the folders made for a path) and the
+// durable write of the editor's own files.
 
 #include "savedata/FileLayer.h"
+#include "savedata/DurableFile.h"
+#include "tests/support/PowerCut.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <sys/stat.h>
 
 using namespace savedata;
 using namespace testing_support;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,6 +48,46 @@ TEST(FileLayerFolders, MakeFoldersRefusesAFileInTheWay)
     EXPECT_TRUE(MakeFolders(PosixFiles(), (dir.path() / "a" / "b" / "").string()));
     EXPECT_TRUE(fs::is_directory(dir.path() / "a" / "b"));
     EXPECT_TRUE(MakeFolders(PosixFiles(), (dir.path() / "a" / "b").string())) << "already there";
+}
+
+// Whatever fails on the way, the file under its name is the old one whole and no temporary
+// file is left; only a failing folder fsync comes after the rename.
+TEST(DurableWrite, AFailureLeavesTheOldFileAndNoTemporary)
+{
+    const Bytes old(3000, 'o'), fresh(5000, 'n');
+    const struct
+    {
+        Call call;
+        const Bytes &left;
+    } rows[] = {{Call::Create, old}, {Call::Write, old},  {Call::Sync, old},
+                {Call::Close, old},  {Call::Rename, old}, {Call::SyncFolder, fresh}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(CallName(row.call));
+        TempFolder dir;
+        const fs::path file = dir.Write("index", old);
+        FaultLayer files;
+        files.FailAt(row.call, 1, EIO);
+        EXPECT_FALSE(WriteDurably(files, dir.File("index.tmp"), file, fresh));
+        EXPECT_EQ(errno, EIO);
+        EXPECT_EQ(ReadFile(file), row.left);
+        EXPECT_FALSE(fs::exists(dir.File("index.tmp")));
+        EXPECT_EQ(files.OpenDescriptors(), 0);
+    }
+}
+
+TEST(DurableWrite, APowerCutLeavesTheOldOrTheNewFileWhole)
+{
+    TempFolder dir;
+    const Bytes old(3000, 'o'), fresh(5000, 'n');
+    const fs::path file = dir.Write("index", old);
+    dir.Write("index.tmp", {1, 2}); // a stopped earlier run's
+    PowerCutLayer files(dir.path());
+    ASSERT_TRUE(WriteDurably(files, dir.File("index.tmp"), file, fresh));
+    std::set<Bytes> seen;
+    ForEachPowerCut(files, [&](const std::string &) { seen.insert(ReadFile(file)); });
+    EXPECT_EQ(seen, (std::set<Bytes>{old, fresh}));
+    files.LayOut({files.Recorded(), PowerCutLayer::Names::Undone, PowerCutLayer::Data::Lost, -1});
+    EXPECT_EQ(ReadFile(file), fresh) << "durable once it returns";
 }
 
 } // namespace

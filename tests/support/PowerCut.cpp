@@ -363,7 +363,7 @@ std::vector<PowerCutLayer::Cut> PowerCutLayer::EveryCut() const
     return cuts;
 }
 
-bool PowerCutLayer::LayOut(const Cut &cut)
+bool PowerCutLayer::Seen(const Cut &cut)
 {
     const State state = StateAt(cut);
     savedata::Sha256 sum;
@@ -382,9 +382,12 @@ bool PowerCutLayer::LayOut(const Cut &cut)
     for (const std::string &folder : state.folders)
         addText(folder + "/");
     const savedata::FileDigest digest = sum.Finish();
-    if (!laidOut_.insert(std::string(digest.begin(), digest.end())).second)
-        return false;
+    return !seen_.insert(std::string(digest.begin(), digest.end())).second;
+}
 
+void PowerCutLayer::LayOut(const Cut &cut) const
+{
+    const State state = StateAt(cut);
     for (const auto &entry : fs::directory_iterator(root_))
         fs::remove_all(entry.path());
     for (const std::string &folder : state.folders) {
@@ -403,7 +406,6 @@ bool PowerCutLayer::LayOut(const Cut &cut)
         fs::create_directories((root_ / name).parent_path());
         fs::create_symlink(target, root_ / name);
     }
-    return true;
 }
 
 std::string PowerCutLayer::Describe(const Cut &cut) const
@@ -429,8 +431,9 @@ int ForEachPowerCut(PowerCutLayer &files, const std::function<void(const std::st
 {
     int states = 0;
     for (const PowerCutLayer::Cut &cut : files.EveryCut()) {
-        if (!files.LayOut(cut))
+        if (files.Seen(cut))
             continue;
+        files.LayOut(cut);
         ++states;
         check(files.Describe(cut));
     }

@@ -53,9 +53,10 @@ public:
     // Every cut worth laying out: each prefix, each treatment of names, each treatment of data
     // for all files alike and for each file with writes not yet durable on its own.
     std::vector<Cut> EveryCut() const;
-    // Replaces everything in the folder with the state the cut leaves. False (and nothing laid
-    // out) when an earlier call laid out the very same state.
-    bool LayOut(const Cut &cut);
+    // Whether an earlier call already asked about the very same state; notes it for later ones.
+    bool Seen(const Cut &cut);
+    // Replaces everything in the folder with the state the cut leaves.
+    void LayOut(const Cut &cut) const;
     std::string Describe(const Cut &cut) const;
     // Whether a write or a truncation reached a file under the folder that the layer did not
     // see opened: then the states would be incomplete.
@@ -113,7 +114,7 @@ private:
     std::map<std::pair<dev_t, ino_t>, int> ids_; // the real file behind each index
     std::map<int, int> open_;                    // descriptor -> file index
     std::vector<Event> events_;
-    std::set<std::string> laidOut_; // digests of the states laid out
+    std::set<std::string> seen_; // digests of the states asked about
     bool missed_ = false;
 };
 
