@@ -6,7 +6,7 @@ namespace savedata {
 
 namespace fs = std::filesystem;
 
-DurableFile::DurableFile(FileLayer &files, fs::path temporary, fs::path final)
+DurableFile::DurableFile(FileLayer &files, const fs::path &temporary, fs::path final)
     : DurableFile(files, files.Create(temporary.c_str()), temporary, std::move(final))
 {}
 

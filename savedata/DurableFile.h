@@ -15,7 +15,8 @@ class DurableFile
 {
 public:
     // Creates the temporary file; IsOpen() is false, errno set, when it cannot be made.
-    DurableFile(FileLayer &files, std::filesystem::path temporary, std::filesystem::path final);
+    DurableFile(FileLayer &files, const std::filesystem::path &temporary,
+                std::filesystem::path final);
     // Takes over the temporary file the layer has just created (or -1).
     DurableFile(FileLayer &files, int fd, std::filesystem::path temporary,
                 std::filesystem::path final);
