@@ -409,6 +409,17 @@ bool ForgetBackups(FileLayer &files, const fs::path &folder,
     });
 }
 
+void SweepUnfinishedIndex(FileLayer &files, const fs::path &folder)
+{
+    const fs::path temporary = IndexPath(folder, ".tmp");
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(temporary, error)))
+        return;
+    const IndexLock lock(files, folder);
+    if (lock.Held())
+        files.Remove(temporary.c_str());
+}
+
 std::optional<FileDigest> DigestOfFile(FileLayer &files, const fs::path &path)
 {
     SaveFile file(files, path.string(), SaveFile::Access::ReadOnly);

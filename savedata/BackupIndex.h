@@ -62,6 +62,9 @@ bool SetBackupNote(FileLayer &files, const std::filesystem::path &folder, std::s
 bool ForgetBackups(FileLayer &files, const std::filesystem::path &folder,
                    const std::vector<std::string> &fileNames);
 
+// The temporary index a stopped run left, unless an editor is writing it now.
+void SweepUnfinishedIndex(FileLayer &files, const std::filesystem::path &folder);
+
 // The SHA-256 of a whole file, read through the layer; nullopt when it cannot be read.
 std::optional<FileDigest> DigestOfFile(FileLayer &files, const std::filesystem::path &path);
 

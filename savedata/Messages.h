@@ -26,6 +26,16 @@ namespace savedata::msg {
 inline constexpr std::string_view FileLabel = "ファイル：";
 inline constexpr std::string_view ReasonLabel = "理由：";
 inline constexpr std::string_view BackupLabel = "書込前の状態のバックアップ：";
+// When the state before was the game's version, which the player chose to overwrite.
+inline constexpr std::string_view GamesVersionLabel =
+    "書込前の状態（ゲームが保存した版）のバックアップ：";
+inline constexpr std::string_view BackupTimeLabel = "バックアップの日時：";
+// Under the confirmation, when the save was verified but old copies could not be tidied.
+inline constexpr std::string_view PruneProblem = "古いバックアップを整理できませんでした：";
+// At the start or a load, after records of unfinished saves that could not be trusted.
+inline constexpr std::string_view RecordsDropped =
+    "途中で終わった書込の記録に確かめられないものがあったため、その記録を破棄しました。ファイルには"
+    "何も書き込んでいません。";
 inline constexpr std::string_view PutBackQuestion =
     "書込が途中で終わり、ファイルには新旧の内容が混ざっています。書込前の状態に戻しますか？";
 inline constexpr std::string_view UnfinishedQuestion =

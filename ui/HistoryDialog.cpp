@@ -189,8 +189,13 @@ void THistoryDialog::Button1Click()
         savedata::RestoreVersion(SavePath, version->backup.path.string(), Backups, Files());
     if (!restored) {
         // A part-way failure asks at once whether to put the file as it was back.
-        ReportFailedSave(SavePath, {savedata::SaveOutcome::Failed, restored.message,
-                                    restored.reason, restored.backup, restored.unfinished});
+        ReportFailedSave(SavePath, {savedata::SaveOutcome::Failed,
+                                    restored.message,
+                                    restored.reason,
+                                    restored.backup,
+                                    restored.unfinished,
+                                    savedata::BackupOrigin::BeforeRestore,
+                                    {}});
         // A copy of the file as it was may have been made all the same.
         Fill();
         return;

@@ -236,7 +236,7 @@ void TForm1::Button3Click()
     case savedata::SaveOutcome::NothingLoaded:
         break;
     case savedata::SaveOutcome::Written:
-        ShowMessage(MessageIcon::Information, saved.message, BackupDetail(saved.backup));
+        ShowMessage(MessageIcon::Information, saved.message, SavedDetail(saved));
         break;
     case savedata::SaveOutcome::Failed:
         ReportFailedSave(Image.SaveFileName, saved);

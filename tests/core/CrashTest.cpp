@@ -105,13 +105,13 @@ TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
     FaultLayer files;
     ASSERT_EQ(Save(files).outcome, SaveOutcome::Written);
     const std::vector<Call> &calls = files.Trace();
-    // The writes: the copy's, the record's, then the four regions.
+    // The writes: the copy's, the record's, the four regions, then the backups' index.
     std::vector<std::size_t> writes;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (calls[i] == Call::Write)
             writes.push_back(i);
     }
-    ASSERT_EQ(writes.size(), 6u);
+    ASSERT_EQ(writes.size(), 7u);
     const auto before = [&](Call call, std::size_t end) {
         return std::count(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(end), call);
     };

@@ -269,23 +269,33 @@ TEST_F(Pipeline, RetriesAfterAFailureKeepTheFirstCopy)
 
 TEST_F(Pipeline, FailedSavesPruneNothing)
 {
-    policy.keep = 2;
-    for (int k = 0; k < 2; ++k)
+    policy.keep = 1;
+    auto day = std::chrono::system_clock::now();
+    policy.clock = [&day] { return day; };
+    // Three verified saves of three edits: copies of the original and of the first two edits.
+    for (std::uint8_t k = 0; k < 3; ++k) {
+        image.BlockA()[6] = k;
         ASSERT_EQ(Save().outcome, SaveOutcome::Written);
+    }
+    day += std::chrono::days(30); // old enough to go, all but the newest and the first loaded
     const auto before = BackupFolder();
-    // A copy is made, then the write fails before a byte changes: nothing goes.
+    ASSERT_EQ(before.size(), 3u);
+    // A copy is made (by the first, the others find it), then the first region write fails:
+    // nothing goes.
     for (int k = 0; k < 5; ++k) {
         FaultLayer files;
-        files.FailAt(Call::Rename, 2, EIO);
+        files.FailAt(Call::Write, k == 0 ? 3 : 2, ENOSPC);
         ASSERT_EQ(Save(files).outcome, SaveOutcome::Failed);
     }
     const auto after = BackupFolder();
-    EXPECT_EQ(after.size(), before.size() + 5);
+    EXPECT_EQ(after.size(), before.size() + 1) << "the file as it stands, copied once";
     for (const fs::path &copy : before)
         EXPECT_TRUE(std::find(after.begin(), after.end(), copy) != after.end()) << copy;
-    // The next verified save keeps its own copy and the newest other.
+    // The next verified save keeps the copy it relies on and the file as first loaded.
     ASSERT_EQ(Save().outcome, SaveOutcome::Written);
-    EXPECT_EQ(BackupFolder().size(), 2u);
+    const auto kept = BackupFolder();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(ReadFile(kept.front()), original);
 }
 
 // The file changed under the save: nothing is extended, filled or reported as written.
@@ -667,6 +677,7 @@ TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
 {
     const JournalRecord record{"/saves/save.001",
                                "/state/backups/x.bak",
+                               FileDigest{9, 8, 7},
                                25000,
                                25000,
                                {{0, {1, 2, 3}}, {19364, {4, 5, 6, 7}}}};
