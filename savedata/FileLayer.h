@@ -62,8 +62,8 @@ public:
     int MakeFolder(const char *path) override;
 };
 
-// The folder and those above it that are missing; true when it exists as a folder. errno
-// from the call that failed, ENOTDIR when a file holds its name.
+// The folder and those above it that are missing, each made durable in its parent; true when
+// it exists as a folder. errno from the call that failed, ENOTDIR when a file holds its name.
 bool MakeFolders(FileLayer &files, const std::string &path);
 
 // The real file system, shared by every load and save.

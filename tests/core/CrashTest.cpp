@@ -99,7 +99,8 @@ TEST_F(Crash, StoppedAtEveryCallEndsNewOrOld)
 }
 
 // For a power cut the order of the calls carries the promise: the copy and the record are
-// fsynced, named and their folders fsynced before the first write of the save.
+// fsynced, named and their folders fsynced before the first write of the save, and so are the
+// new folders that hold them (state, journal, backups) in theirs.
 TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
 {
     FaultLayer files;
@@ -118,7 +119,7 @@ TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
     const std::size_t firstRegion = writes[2];
     EXPECT_EQ(before(Call::Sync, firstRegion), 2);
     EXPECT_EQ(before(Call::Rename, firstRegion), 2);
-    EXPECT_EQ(before(Call::SyncFolder, firstRegion), 2);
+    EXPECT_EQ(before(Call::SyncFolder, firstRegion), 5);
 }
 
 // Two interleavings of a game's rewrite with a save, replayed call by call: the game's write

@@ -50,6 +50,24 @@ TEST(FileLayerFolders, MakeFoldersRefusesAFileInTheWay)
     EXPECT_TRUE(MakeFolders(PosixFiles(), (dir.path() / "a" / "b").string())) << "already there";
 }
 
+// A file made durable in a folder MakeFolders made is there after a cut at the end, however
+// much else the cut undoes: each new folder was made durable in its parent.
+TEST(FileLayerFolders, FoldersMadeStayUnderTheFilesMadeInThem)
+{
+    TempFolder dir;
+    PowerCutLayer files(dir.path());
+    const fs::path folder = dir.path() / "state" / "backups";
+    ASSERT_TRUE(MakeFolders(files, folder.string()));
+    const fs::path file = folder / "copy";
+    const int fd = files.Create(file.c_str());
+    ASSERT_EQ(files.Write(fd, "abc", 3), 3);
+    ASSERT_EQ(files.Sync(fd), 0);
+    ASSERT_EQ(files.Close(fd), 0);
+    ASSERT_EQ(files.SyncFolder(folder.c_str()), 0);
+    files.LayOut({files.Recorded(), PowerCutLayer::Names::Undone, PowerCutLayer::Data::Lost, -1});
+    EXPECT_EQ(ReadFile(file), (Bytes{'a', 'b', 'c'}));
+}
+
 // Whatever fails on the way, the file under its name is the old one whole and no temporary
 // file is left; only a failing folder fsync comes after the rename.
 TEST(DurableWrite, AFailureLeavesTheOldFileAndNoTemporary)

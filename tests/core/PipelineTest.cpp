@@ -76,25 +76,33 @@ TEST_P(EarlyFaults, LeaveTheFileAsItWas)
     EXPECT_EQ(CompareWithDisk(image), DiskState::AsKnown);
 }
 
-// Calls of a save with a backup, in order: open and look at the save, lock the journal,
-// create the copy, copy, fsync, close, rename, fsync the folder, look again, write the record
-// the same way, then the four region writes.
+// Calls of a save with a backup, in order: open and look at the save, make the state and
+// journal folders (each fsynced in its parent), lock the journal, make the backups folder the
+// same way, create the copy, copy, fsync, close, rename, fsync the folder, look again, write
+// the record the same way, then the four region writes.
 INSTANTIATE_TEST_SUITE_P(
     Save, EarlyFaults,
     ::testing::Values(
         EarlyFault{"OpenOfTheSave", Call::Open, 1, Fault::Error, EACCES, texts::OpenFailed},
+        EarlyFault{"JournalFolderMade", Call::MakeFolder, 1, Fault::Error, EACCES,
+                   texts::BackupFailed},
+        EarlyFault{"StateFolderSync", Call::SyncFolder, 1, Fault::Error, EIO, texts::BackupFailed},
+        EarlyFault{"JournalFolderMadeSync", Call::SyncFolder, 2, Fault::Error, EIO,
+                   texts::BackupFailed},
         EarlyFault{"Lock", Call::Lock, 1, Fault::Error, EWOULDBLOCK, texts::WriteFailed},
+        EarlyFault{"BackupsFolderMadeSync", Call::SyncFolder, 3, Fault::Error, EIO,
+                   texts::BackupFailed},
         EarlyFault{"BackupCreate", Call::Create, 2, Fault::Error, ENOSPC, texts::BackupFailed},
         EarlyFault{"BackupWrite", Call::Write, 1, Fault::Error, ENOSPC, texts::BackupFailed},
         EarlyFault{"BackupWriteOfZeroBytes", Call::Write, 1, Fault::Zero, 0, texts::BackupFailed},
         EarlyFault{"BackupTruncate", Call::Truncate, 1, Fault::Error, EIO, texts::BackupFailed},
         EarlyFault{"BackupSync", Call::Sync, 1, Fault::Error, EIO, texts::BackupFailed},
         EarlyFault{"BackupRename", Call::Rename, 1, Fault::Error, EIO, texts::BackupFailed},
-        EarlyFault{"BackupFolderSync", Call::SyncFolder, 1, Fault::Error, EIO, texts::BackupFailed},
+        EarlyFault{"BackupFolderSync", Call::SyncFolder, 4, Fault::Error, EIO, texts::BackupFailed},
         EarlyFault{"JournalWrite", Call::Write, 2, Fault::Error, ENOSPC, texts::WriteFailed},
         EarlyFault{"JournalSync", Call::Sync, 2, Fault::Error, EIO, texts::WriteFailed},
         EarlyFault{"JournalRename", Call::Rename, 2, Fault::Error, EIO, texts::WriteFailed},
-        EarlyFault{"JournalFolderSync", Call::SyncFolder, 2, Fault::Error, EIO, texts::WriteFailed},
+        EarlyFault{"JournalFolderSync", Call::SyncFolder, 5, Fault::Error, EIO, texts::WriteFailed},
         EarlyFault{"FirstRegionWriteOfZeroBytes", Call::Write, 3, Fault::Zero, 0,
                    texts::WriteFailed}),
     [](const ::testing::TestParamInfo<EarlyFault> &row) { return std::string(row.param.name); });
@@ -696,11 +704,13 @@ TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
 TEST(JournalRecord, RefusesAResealedRecordThatDoesNotAddUp)
 {
     const JournalRecord record{
-        "/saves/save.001", "/state/backups/x.bak", 25000, 25000, {{19364, {4, 5, 6, 7}}}};
+        "/saves/save.001",      "/state/backups/x.bak", FileDigest{9, 8, 7}, 25000, 25000,
+        {{19364, {4, 5, 6, 7}}}};
     const Bytes encoded = EncodeRecord(record);
     const Bytes body(encoded.begin(), encoded.end() - 32); // the SHA-256 seal is the last 32
-    // The magic line (23), the two paths with their lengths, the sizes: then the count.
-    constexpr std::size_t CountAt = 23 + 8 + 15 + 8 + 20 + 8 + 8;
+    // The magic line (23), the two paths with their lengths, the backup's digest (32), the
+    // sizes: then the count.
+    constexpr std::size_t CountAt = 23 + 8 + 15 + 8 + 20 + 32 + 8 + 8;
     ASSERT_EQ(body[CountAt], 1);
     Bytes trailing = body;
     trailing.push_back(0);

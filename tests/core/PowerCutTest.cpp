@@ -140,6 +140,29 @@ TEST_F(PowerCut, ASaveCutAtAnyMomentEndsNewOrOffersTheOld)
               << " states tried\n";
 }
 
+// はい to the question after a save that failed part-way: the file as it was before that save,
+// or the question again, whose はい gives it.
+TEST_F(PowerCut, APutBackCutAtAnyMomentEndsInTheFileAsItWasOrAsksAgain)
+{
+    FaultLayer failing;
+    failing.FailAt(Call::Write, 5, ENOSPC); // at the treasury, after Block A and B
+    ASSERT_TRUE(Save(failing).unfinished);
+    const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+    ASSERT_TRUE(unfinished);
+    const Bytes mixed = ReadFile(path);
+    PowerCutLayer files(dir.path());
+    const PipelineResult put = PutBackUnfinishedSave(files, *unfinished, policy);
+    ASSERT_TRUE(put) << put.message << " " << put.reason;
+    ASSERT_FALSE(files.MissedAny());
+    const int states = ForEachPowerCut(files, [&](const std::string &cut) {
+        SCOPED_TRACE(cut);
+        ExpectWholeCopies(policy, {original, mixed});
+        ExpectNewOrTheQuestionGivesOld(path, policy, original, original);
+    });
+    std::cout << "a put-back: " << files.Recorded() << " calls recorded, " << states
+              << " states tried\n";
+}
+
 // 履歴's この版に戻す: the version, or the file as it was, or the question that gives that.
 TEST_F(PowerCut, ARestoreCutAtAnyMomentEndsInTheVersionOrOffersTheFileAsItWas)
 {
