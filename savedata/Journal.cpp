@@ -112,14 +112,6 @@ std::string KeyIn(std::string_view name, std::string_view suffix)
 
 } // namespace
 
-bool RegionsWrite(const std::vector<WrittenRegion> &regions, std::uint64_t at, std::uint8_t value)
-{
-    return std::any_of(regions.begin(), regions.end(), [&](const WrittenRegion &region) {
-        return at >= region.offset && at - region.offset < region.bytes.size() &&
-               region.bytes[static_cast<std::size_t>(at - region.offset)] == value;
-    });
-}
-
 std::string JournalKey(const std::string &realSavePath)
 {
     return KeyOf(realSavePath);

@@ -13,65 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Larger earlier versions are not taken into memory to be put back.
-constexpr std::uint64_t LargestPutBack = 1ull << 30;
-
-// What region i must read back as: its bytes, with later regions laid over it.
-std::vector<std::uint8_t> FinalBytes(const std::vector<WrittenRegion> &regions, std::size_t i)
-{
-    const WrittenRegion &region = regions[i];
-    std::vector<std::uint8_t> bytes = region.bytes;
-    const std::uint64_t end = region.offset + bytes.size();
-    for (std::size_t j = i + 1; j < regions.size(); ++j) {
-        const WrittenRegion &later = regions[j];
-        const std::uint64_t from = std::max(region.offset, later.offset);
-        const std::uint64_t to = std::min(end, later.offset + later.bytes.size());
-        for (std::uint64_t k = from; k < to; ++k)
-            bytes[k - region.offset] = later.bytes[k - later.offset];
-    }
-    return bytes;
-}
-
-// Whether every byte of now is its old one or one a region wrote there (the last, or an
-// earlier one where the write stopped between them): all a write of ours can leave, with
-// zeros where a cut file was extended by it. Anything else another
+// Whether every byte of now is its old one or one the regions write there: all a write of
+// ours can leave, with zeros where a cut file was extended by it. Anything else another
 // program wrote while the save ran.
 bool OnlyOldAndNew(std::span<const std::uint8_t> old, std::span<const std::uint8_t> now,
                    const std::vector<WrittenRegion> &regions)
 {
-    const bool cut = now.size() != old.size();
-    // The file as a complete write would leave it: the old bytes (zeros past their end) with
-    // the regions over them, later ones over earlier.
-    std::vector<std::uint8_t> newest(now.size());
-    std::copy_n(old.begin(), std::min(old.size(), now.size()), newest.begin());
-    for (const WrittenRegion &region : regions) {
-        if (region.offset >= now.size())
-            continue;
-        const std::size_t count =
-            std::min<std::size_t>(region.bytes.size(), now.size() - region.offset);
-        std::copy_n(region.bytes.begin(), count,
-                    newest.begin() + static_cast<std::ptrdiff_t>(region.offset));
-    }
-    const auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-    };
-    // Stretch by stretch, so that only the stretch where a write stopped is looked at byte by
-    // byte.
-    constexpr std::size_t Stretch = 512;
-    for (std::size_t at = 0; at < now.size(); at += Stretch) {
-        const std::size_t end = std::min(now.size(), at + Stretch);
-        const auto part = now.subspan(at, end - at);
-        if (same(part, std::span(newest).subspan(at, end - at)) ||
-            (end <= old.size() && same(part, old.subspan(at, end - at))))
-            continue;
-        for (std::size_t k = at; k < end; ++k) {
-            const bool isOld = k < old.size() && now[k] == old[k];
-            if (!isOld && now[k] != newest[k] && !(cut && now[k] == 0) &&
-                !RegionsWrite(regions, k, now[k]))
-                return false;
-        }
-    }
-    return true;
+    OldOrNew check(regions, now.size() != old.size());
+    return check.Allows(0, now, old.first(std::min(old.size(), now.size())));
 }
 
 } // namespace
@@ -213,7 +162,8 @@ bool SavePipeline::ReadsBack(const std::vector<WrittenRegion> &regions, std::uin
     if (!now || *now != size)
         return false;
     for (std::size_t i = 0; i < regions.size(); ++i) {
-        const std::vector<std::uint8_t> expected = FinalBytes(regions, i);
+        const std::vector<std::uint8_t> expected =
+            LaidOver(regions, regions[i].offset, regions[i].bytes.size());
         std::vector<std::uint8_t> read(expected.size());
         if (!file_.ReadAt(regions[i].offset, read) || read != expected)
             return false;

@@ -19,6 +19,9 @@
 
 namespace savedata {
 
+// Larger earlier versions are not taken into memory to be put back.
+inline constexpr std::uint64_t LargestPutBack = 1ull << 30;
+
 struct PipelineResult
 {
     bool ok = false;

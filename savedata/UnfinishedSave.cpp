@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t LargestPutBack = 1ull << 30;
 constexpr std::size_t Chunk = 64 * 1024;
 
 FileDigest DigestOfBytes(std::span<const std::uint8_t> bytes)
@@ -20,33 +19,6 @@ FileDigest DigestOfBytes(std::span<const std::uint8_t> bytes)
     sum.Update(bytes);
     return sum.Finish();
 }
-
-// Byte k of the file may be the old one (k within the old size) or one a region wrote there.
-class Mixture
-{
-public:
-    explicit Mixture(const JournalRecord &record) : record_(record) {}
-
-    // Whether [from, from + now.size()) holds only those; notes any byte that is not the old.
-    bool Allows(std::uint64_t from, std::span<const std::uint8_t> now,
-                std::span<const std::uint8_t> old)
-    {
-        if (now.size() == old.size() && std::equal(now.begin(), now.end(), old.begin()))
-            return true; // the common case, at the speed of memcmp
-        changed_ = true;
-        for (std::size_t i = 0; i < now.size(); ++i) {
-            if (!(i < old.size() && now[i] == old[i]) &&
-                !RegionsWrite(record_.regions, from + i, now[i]))
-                return false;
-        }
-        return true;
-    }
-    bool Changed() const { return changed_; }
-
-private:
-    const JournalRecord &record_;
-    bool changed_ = false;
-};
 
 bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
 {
@@ -59,7 +31,7 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
     if (size < std::min(record.oldSize, record.newSize) ||
         size > std::max(record.oldSize, record.newSize))
         return false;
-    Mixture mixture(record);
+    OldOrNew check(record.regions, false);
     const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size));
     std::vector<std::uint8_t> nowBytes(chunk), oldBytes(chunk);
     for (std::uint64_t at = 0; at < size; at += Chunk) {
@@ -69,10 +41,10 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
         const auto nowPart = std::span(nowBytes).first(want);
         const auto oldPart = std::span(oldBytes).first(oldWant);
         if (!now.ReadAt(at, nowPart) || (oldWant > 0 && !old.ReadAt(at, oldPart)) ||
-            !mixture.Allows(at, nowPart, oldPart))
+            !check.Allows(at, nowPart, oldPart))
             return false;
     }
-    return mixture.Changed() || size != record.oldSize;
+    return check.Changed() || size != record.oldSize;
 }
 
 bool IsRegularFile(const std::string &path)
