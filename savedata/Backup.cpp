@@ -1,5 +1,6 @@
 #include "savedata/Backup.h"
 
+#include "savedata/DurableFile.h"
 #include "savedata/SaveGuard.h"
 #include "savedata/Sha256.h"
 
@@ -227,12 +228,11 @@ bool CopyInto(SaveFile &file, SaveFile &out, const Expected &expected, Sha256 &s
             return false;
         if (end == start) { // past the last data
             SumZeros(sum, file.Size() - offset);
-            return HoleAgrees(expected, offset, file.Size()) && out.Truncate(file.Size()) &&
-                   out.Sync();
+            return HoleAgrees(expected, offset, file.Size()) && out.Truncate(file.Size());
         }
         offset = end;
     }
-    return out.Truncate(file.Size()) && out.Sync();
+    return out.Truncate(file.Size());
 }
 
 // Only names of the exact form the editor gives its copies: anything else in the folder is
@@ -261,12 +261,12 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
         CreateExclusive(files, policy.folder, BackupPrefix(savePath) + Timestamp(now));
     if (copy.fd < 0)
         return std::nullopt;
-    SaveFile out(files, copy.fd);
+    DurableFile out(files, copy.fd, copy.temporary, copy.final);
     Expected expected;
     if (seen)
         expected = WholeContent(*seen);
     Sha256 sum;
-    bool copied = CopyInto(file, out, expected, sum);
+    bool copied = CopyInto(file, out.File(), expected, sum);
     // Named only if the file still holds what was seen: a copy taken while it was rewritten
     // could mix two versions.
     if (copied && seen) {
@@ -276,15 +276,10 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
             after = FingerprintOf(file);
         copied = after && *after == *seen;
     }
-    // Under its final name only once complete and on disk.
-    if (!out.Close() || !copied || files.Rename(copy.temporary.c_str(), copy.final.c_str()) != 0) {
-        const int reason = errno;
-        files.Remove(copy.temporary.c_str());
-        errno = reason;
+    // Under its final name only once complete and on disk; a copy that is not goes again. A
+    // failed folder fsync leaves it named, but a power cut could still lose the name.
+    if (!copied || !out.Commit())
         return std::nullopt;
-    }
-    if (files.SyncFolder(policy.folder.c_str()) != 0)
-        return std::nullopt; // the copy exists, but a power cut could still lose its name
     if (digest)
         *digest = sum.Finish();
     return copy.final;
