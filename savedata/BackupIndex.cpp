@@ -38,6 +38,22 @@ constexpr std::array<std::pair<BackupOrigin, std::string_view>, 5> OriginWords =
 }};
 
 constexpr std::string_view HexDigits = "0123456789abcdef";
+// A line "written TAB <save's copy prefix> TAB <sha-256>": what the editor's last verified
+// write of that save left in it, so a later load knows that content as the editor's own.
+constexpr std::string_view WrittenWord = "written";
+
+struct WrittenMark
+{
+    std::string prefix;
+    FileDigest digest{};
+    bool operator==(const WrittenMark &) const = default;
+};
+
+struct IndexContent
+{
+    std::vector<BackupEntry> entries;
+    std::vector<WrittenMark> written;
+};
 
 std::string Hex(std::span<const std::uint8_t> bytes)
 {
@@ -142,6 +158,19 @@ std::optional<BackupEntry> ParseEntry(std::string_view line)
     return entry;
 }
 
+std::optional<WrittenMark> ParseWritten(std::string_view line)
+{
+    const auto fields = Split(line, '\t');
+    WrittenMark mark;
+    if (fields.size() != 3 || fields[0] != WrittenWord)
+        return std::nullopt;
+    const auto prefix = Unescape(fields[1]);
+    if (!prefix || !ParseDigest(fields[2], mark.digest))
+        return std::nullopt;
+    mark.prefix = *prefix;
+    return mark;
+}
+
 // Well-formed UTF-8: no stray continuation bytes, overlong forms or surrogates.
 bool IsUtf8(std::string_view text)
 {
@@ -216,32 +245,33 @@ private:
     bool locked_ = false;
 };
 
-bool WriteIndex(FileLayer &files, const fs::path &folder, const std::vector<BackupEntry> &entries)
+std::string Encode(const IndexContent &content);
+std::optional<IndexContent> Decode(std::string_view text);
+
+bool WriteIndex(FileLayer &files, const fs::path &folder, const IndexContent &content)
 {
     // A stopped earlier run's temporary index goes first: we hold the lock.
-    const std::string text = EncodeBackupIndex(entries);
+    const std::string text = Encode(content);
     return WriteDurably(files, IndexPath(folder, ".tmp"), IndexPath(folder),
                         {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()});
 }
 
 // The entries; empty when there is no index or it is damaged, nullopt when it cannot be read.
-std::optional<std::vector<BackupEntry>> ReadIndex(FileLayer &files, const fs::path &folder)
+std::optional<IndexContent> ReadIndex(FileLayer &files, const fs::path &folder)
 {
     errno = 0;
     const auto bytes = ReadWholeFile(files, IndexPath(folder).string(), LargestIndex);
     if (!bytes)
-        return errno == ENOENT || errno == EFBIG ? std::optional(std::vector<BackupEntry>{})
-                                                 : std::nullopt;
-    const auto entries =
-        DecodeBackupIndex({reinterpret_cast<const char *>(bytes->data()), bytes->size()});
-    return entries.value_or(std::vector<BackupEntry>{});
+        return errno == ENOENT || errno == EFBIG ? std::optional(IndexContent{}) : std::nullopt;
+    const auto content = Decode({reinterpret_cast<const char *>(bytes->data()), bytes->size()});
+    return content.value_or(IndexContent{});
 }
 
 enum class Change { Made, Nothing, Failed };
 
 // Reads, changes and writes the index under its lock.
 bool ChangeIndex(FileLayer &files, const fs::path &folder,
-                 const std::function<Change(std::vector<BackupEntry> &)> &change)
+                 const std::function<Change(IndexContent &)> &change)
 {
     const IndexLock lock(files, folder);
     if (!lock.Held())
@@ -249,8 +279,7 @@ bool ChangeIndex(FileLayer &files, const fs::path &folder,
     auto read = ReadIndex(files, folder);
     if (!read)
         return false; // never written over with less than it holds
-    std::vector<BackupEntry> &entries = *read;
-    switch (change(entries)) {
+    switch (change(*read)) {
     case Change::Nothing:
         return true;
     case Change::Failed:
@@ -258,7 +287,7 @@ bool ChangeIndex(FileLayer &files, const fs::path &folder,
     case Change::Made:
         break;
     }
-    return WriteIndex(files, folder, entries);
+    return WriteIndex(files, folder, *read);
 }
 
 BackupEntry *Find(std::vector<BackupEntry> &entries, std::string_view fileName)
@@ -267,6 +296,15 @@ BackupEntry *Find(std::vector<BackupEntry> &entries, std::string_view fileName)
         return entry.fileName == fileName;
     });
     return at == entries.end() ? nullptr : &*at;
+}
+
+// Adds the entry, or replaces the one of that name.
+void Put(std::vector<BackupEntry> &entries, const BackupEntry &entry)
+{
+    if (BackupEntry *known = Find(entries, entry.fileName))
+        *known = entry;
+    else
+        entries.push_back(entry);
 }
 
 // The entry of a copy, entered with the hash read from it when the index does not know it.
@@ -291,10 +329,12 @@ BackupEntry *EntryOf(FileLayer &files, const fs::path &folder, std::vector<Backu
 
 } // namespace
 
-std::string EncodeBackupIndex(const std::vector<BackupEntry> &entries)
+namespace {
+
+std::string Encode(const IndexContent &content)
 {
     std::string text(Header);
-    for (const BackupEntry &entry : entries) {
+    for (const BackupEntry &entry : content.entries) {
         const auto origin =
             std::find_if(OriginWords.begin(), OriginWords.end(),
                          [&](const auto &word) { return word.first == entry.origin; });
@@ -302,10 +342,13 @@ std::string EncodeBackupIndex(const std::vector<BackupEntry> &entries)
                 Hex(entry.digest) + '\t' + (entry.pinned ? '1' : '0') + '\t' + Escape(entry.note) +
                 '\n';
     }
+    for (const WrittenMark &mark : content.written)
+        text +=
+            std::string(WrittenWord) + '\t' + Escape(mark.prefix) + '\t' + Hex(mark.digest) + '\n';
     return text + std::string(SealWord) + Hex(DigestOf(text)) + '\n';
 }
 
-std::optional<std::vector<BackupEntry>> DecodeBackupIndex(std::string_view text)
+std::optional<IndexContent> Decode(std::string_view text)
 {
     if (!text.starts_with(Header) || !text.ends_with('\n'))
         return std::nullopt;
@@ -318,22 +361,40 @@ std::optional<std::vector<BackupEntry>> DecodeBackupIndex(std::string_view text)
     if (!seal.starts_with(SealWord) || !ParseDigest(seal.substr(SealWord.size()), sealed) ||
         sealed != DigestOf(body))
         return std::nullopt;
-    std::vector<BackupEntry> entries;
+    IndexContent content;
     std::string_view lines = body.substr(Header.size());
     while (!lines.empty()) {
         const auto end = lines.find('\n');
-        const auto entry = ParseEntry(lines.substr(0, end));
-        if (!entry)
+        const std::string_view line = lines.substr(0, end);
+        if (const auto entry = ParseEntry(line))
+            content.entries.push_back(*entry);
+        else if (const auto mark = ParseWritten(line))
+            content.written.push_back(*mark);
+        else
             return std::nullopt;
-        entries.push_back(*entry);
         lines.remove_prefix(end + 1);
     }
-    return entries;
+    return content;
+}
+
+} // namespace
+
+std::string EncodeBackupIndex(const std::vector<BackupEntry> &entries)
+{
+    return Encode({entries, {}});
+}
+
+std::optional<std::vector<BackupEntry>> DecodeBackupIndex(std::string_view text)
+{
+    auto content = Decode(text);
+    if (!content)
+        return std::nullopt;
+    return std::move(content->entries);
 }
 
 std::vector<BackupEntry> ReadBackupIndex(FileLayer &files, const fs::path &folder)
 {
-    return ReadIndex(files, folder).value_or(std::vector<BackupEntry>{});
+    return ReadIndex(files, folder).value_or(IndexContent{}).entries;
 }
 
 const BackupEntry *FindBackupEntry(const std::vector<BackupEntry> &entries,
@@ -347,19 +408,16 @@ const BackupEntry *FindBackupEntry(const std::vector<BackupEntry> &entries,
 
 bool AddBackupEntry(FileLayer &files, const fs::path &folder, const BackupEntry &entry)
 {
-    return ChangeIndex(files, folder, [&](std::vector<BackupEntry> &entries) {
-        if (BackupEntry *known = Find(entries, entry.fileName))
-            *known = entry;
-        else
-            entries.push_back(entry);
+    return ChangeIndex(files, folder, [&](IndexContent &content) {
+        Put(content.entries, entry);
         return Change::Made;
     });
 }
 
 bool SetBackupPin(FileLayer &files, const fs::path &folder, std::string_view fileName, bool pinned)
 {
-    return ChangeIndex(files, folder, [&](std::vector<BackupEntry> &entries) {
-        BackupEntry *entry = EntryOf(files, folder, entries, fileName);
+    return ChangeIndex(files, folder, [&](IndexContent &content) {
+        BackupEntry *entry = EntryOf(files, folder, content.entries, fileName);
         if (!entry)
             return Change::Failed;
         entry->pinned = pinned;
@@ -374,8 +432,8 @@ bool SetBackupNote(FileLayer &files, const fs::path &folder, std::string_view fi
         errno = EINVAL;
         return false;
     }
-    return ChangeIndex(files, folder, [&](std::vector<BackupEntry> &entries) {
-        BackupEntry *entry = EntryOf(files, folder, entries, fileName);
+    return ChangeIndex(files, folder, [&](IndexContent &content) {
+        BackupEntry *entry = EntryOf(files, folder, content.entries, fileName);
         if (!entry)
             return Change::Failed;
         entry->note = note;
@@ -388,13 +446,44 @@ bool ForgetBackups(FileLayer &files, const fs::path &folder,
 {
     if (fileNames.empty())
         return true;
-    return ChangeIndex(files, folder, [&](std::vector<BackupEntry> &entries) {
+    return ChangeIndex(files, folder, [&](IndexContent &content) {
+        std::vector<BackupEntry> &entries = content.entries;
         const std::size_t before = entries.size();
         std::erase_if(entries, [&](const BackupEntry &entry) {
             return std::find(fileNames.begin(), fileNames.end(), entry.fileName) != fileNames.end();
         });
         return entries.size() != before ? Change::Made : Change::Nothing;
     });
+}
+
+bool NoteVerifiedSave(FileLayer &files, const fs::path &folder, const BackupEntry *newCopy,
+                      std::string_view prefix, const std::optional<FileDigest> &written)
+{
+    if (!newCopy && !written)
+        return true;
+    return ChangeIndex(files, folder, [&](IndexContent &content) {
+        if (newCopy)
+            Put(content.entries, *newCopy);
+        if (written) {
+            std::erase_if(content.written,
+                          [&](const WrittenMark &mark) { return mark.prefix == prefix; });
+            content.written.push_back({std::string(prefix), *written});
+        }
+        return Change::Made;
+    });
+}
+
+std::optional<FileDigest> WrittenContent(FileLayer &files, const fs::path &folder,
+                                         std::string_view prefix)
+{
+    const auto content = ReadIndex(files, folder);
+    if (content) {
+        for (const WrittenMark &mark : content->written) {
+            if (mark.prefix == prefix)
+                return mark.digest;
+        }
+    }
+    return std::nullopt;
 }
 
 void SweepUnfinishedIndex(FileLayer &files, const fs::path &folder)

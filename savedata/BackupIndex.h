@@ -62,6 +62,15 @@ bool SetBackupNote(FileLayer &files, const std::filesystem::path &folder, std::s
 bool ForgetBackups(FileLayer &files, const std::filesystem::path &folder,
                    const std::vector<std::string> &fileNames);
 
+// After a verified write of a save (its copies' prefix): the copy it made, if any, and what
+// the write left in the file, so that a later run does not take that content for the game's.
+// One change of the index.
+bool NoteVerifiedSave(FileLayer &files, const std::filesystem::path &folder,
+                      const BackupEntry *newCopy, std::string_view prefix,
+                      const std::optional<FileDigest> &written);
+std::optional<FileDigest> WrittenContent(FileLayer &files, const std::filesystem::path &folder,
+                                         std::string_view prefix);
+
 // The temporary index a stopped run left, unless an editor is writing it now.
 void SweepUnfinishedIndex(FileLayer &files, const std::filesystem::path &folder);
 

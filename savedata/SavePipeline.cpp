@@ -105,7 +105,7 @@ PipelineResult SavePipeline::PartWay(std::string_view message, std::string_view 
                                      std::optional<FileFingerprint> now)
 {
     const int error = errno;
-    Index(backupDigest_, plan_->origin); // after the writes: their calls come first
+    Index(); // after the writes: their calls come first
     PipelineResult result = Fail(message, reason);
     if (!now && file_.IsRegular())
         now = FingerprintOf(file_);
@@ -173,7 +173,7 @@ bool SavePipeline::ReadsBack(const std::vector<WrittenRegion> &regions, std::uin
 
 std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
 {
-    origin_ = plan.origin;
+    origin_ = OriginOf(plan);
     std::error_code error;
     if (!plan.reuseBackup.empty() && fs::is_regular_file(plan.reuseBackup, error)) {
         const auto digest = DigestOfFile(files_, plan.reuseBackup);
@@ -203,11 +203,24 @@ std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
     return std::nullopt;
 }
 
-void SavePipeline::Index(const FileDigest &digest, BackupOrigin origin)
+void SavePipeline::Index()
 {
     if (madeBackup_ && policy_)
         AddBackupEntry(files_, policy_->folder,
-                       {backup_.filename().string(), origin, digest, false, {}});
+                       {backup_.filename().string(), origin_, backupDigest_, false, {}});
+}
+
+// The file as first loaded in this run, which no write of the editor's left, is the game's
+// version, whatever the save that copies it.
+BackupOrigin SavePipeline::OriginOf(const Plan &plan) const
+{
+    if (plan.origin != BackupOrigin::BeforeSave || !plan.firstLoaded)
+        return plan.origin;
+    const auto now = DigestOfContent(*holds_);
+    if (now != plan.firstLoaded ||
+        WrittenContent(files_, policy_->folder, BackupPrefix(path_)) == now)
+        return plan.origin;
+    return BackupOrigin::GamesVersion;
 }
 
 std::string_view SavePipeline::Prune(const Plan &plan)
@@ -250,7 +263,7 @@ PipelineResult SavePipeline::Run(const Plan &plan)
                 return Fail(msg::WriteFailed, msg::why::TooLarge);
             if (!journal->Write(record)) {
                 const int error = errno;
-                Index(backupDigest_, plan.origin); // the copy stays, one of the save's
+                Index(); // the copy stays, one of the save's
                 return Fail(msg::WriteFailed, ReasonFor(error));
             }
         }
@@ -297,7 +310,12 @@ PipelineResult SavePipeline::Run(const Plan &plan)
 
     if (journal)
         journal->Clear(); // a record left by a failure here only asks; No keeps the file
-    Index(backupDigest_, plan.origin);
+    if (policy_) {
+        // The new copy, and what this write left: the editor's own, never the game's version.
+        const BackupEntry copy{backup_.filename().string(), origin_, backupDigest_, false, {}};
+        NoteVerifiedSave(files_, policy_->folder, madeBackup_ ? &copy : nullptr,
+                         BackupPrefix(path_), DigestOfContent(*print));
+    }
     PipelineResult result = Fail({}, {});
     result.ok = true;
     result.fingerprint = std::move(*print);

@@ -81,8 +81,9 @@ private:
     std::string_view ChangedReason(Look look, int error) const;
     // Takes or makes the copy of the file as it is; the failure's result otherwise.
     std::optional<PipelineResult> Backup(const Plan &plan);
+    BackupOrigin OriginOf(const Plan &plan) const;
     // The index learns the new copy; its failure costs the origin only.
-    void Index(const FileDigest &digest, BackupOrigin origin);
+    void Index();
     std::string_view Prune(const Plan &plan);
     // Drops the record unless it is a put-back's, which stays for the offer.
     void Drop(std::optional<JournalEntry> &journal) const;

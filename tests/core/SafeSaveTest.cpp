@@ -295,6 +295,46 @@ TEST_F(SafeSave, TwentyFiveSavesKeepTheFileAsLoaded)
     }
 }
 
+// The index names where each copy came from: the file as loaded is the game's version, unless
+// the editor's own last write left it; later copies hold states before a 書込.
+TEST_F(SafeSave, EachCopyIsIndexedWithItsOrigin)
+{
+    const auto originOf = [&](const fs::path &copy) {
+        const auto entries = ReadBackupIndex(PosixFiles(), policy.folder);
+        const BackupEntry *entry = FindBackupEntry(entries, copy.filename().string());
+        return entry ? entry->origin : BackupOrigin::Unknown;
+    };
+    const SaveResult first = Save(1111);
+    const SaveResult second = Save(2222);
+    EXPECT_EQ(originOf(first.backup), BackupOrigin::GamesVersion);
+    EXPECT_EQ(originOf(second.backup), BackupOrigin::BeforeSave);
+    // The next run loads what this one wrote: its copy is no game's version.
+    const Bytes written = ReadFile(path);
+    SaveImage next;
+    ASSERT_TRUE(AllocWork(next));
+    ASSERT_TRUE(ReadBlocks(next, path.string()));
+    TreasuryFleetFields fields = ReadTreasuryFleetFields(next);
+    fields.Treasury = 3333;
+    const SaveResult third = SaveCommand(next, fields, PosixFiles(), &policy);
+    ASSERT_EQ(third.outcome, SaveOutcome::Written);
+    EXPECT_EQ(ReadFile(third.backup), written);
+    EXPECT_EQ(originOf(third.backup), BackupOrigin::BeforeSave);
+    // The game saves in between: the next run's first copy is its version again.
+    Bytes game = ReadFile(path);
+    game[24000] ^= 1;
+    dir.Write("save.001", game);
+    next.FirstLoadedDigest.reset(); // as a new run
+    ASSERT_TRUE(ReadBlocks(next, path.string()));
+    const SaveResult fourth = SaveCommand(next, fields, PosixFiles(), &policy);
+    EXPECT_EQ(originOf(fourth.backup), BackupOrigin::GamesVersion);
+    for (const SaveResult *saved : {&first, &second, &third, &fourth}) {
+        const auto entries = ReadBackupIndex(PosixFiles(), policy.folder);
+        const BackupEntry *entry = FindBackupEntry(entries, saved->backup.filename().string());
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(DigestOfFile(PosixFiles(), saved->backup), entry->digest);
+    }
+}
+
 TEST_F(SafeSave, SavesOfTheSameNameInOtherFoldersKeepTheirOwnCopies)
 {
     ASSERT_EQ(Save(1).outcome, SaveOutcome::Written);

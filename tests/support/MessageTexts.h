@@ -28,6 +28,10 @@ inline constexpr std::string_view PutBackQuestion =
 inline constexpr std::string_view UnfinishedQuestion =
     "前回の書込が途中で終わっています。ファイルを書込前の状態に戻しますか？";
 inline constexpr std::string_view PutBackDone = "ファイルを書込前の状態に戻しました。";
+inline constexpr std::string_view BackupTimeLabel = "バックアップの日時：";
+inline constexpr std::string_view RecordsDropped =
+    "途中で終わった書込の記録に確かめられないものがあったため、その記録を破棄しました。ファイルには"
+    "何も書き込んでいません。";
 inline constexpr std::string_view PutBackFailed =
     "ファイルを書込前の状態に戻せませんでした。書込前の状態はバックアップに残っています。";
 
