@@ -60,13 +60,23 @@ SavePipeline::SavePipeline(FileLayer &files, const std::string &path, const Back
         holdsError_ = errno;
 }
 
-PipelineResult SavePipeline::Fail(std::string_view message, std::string_view reason) const
+PipelineResult SavePipeline::Failure(std::string_view message, std::string_view reason) const
 {
     PipelineResult result;
     result.message = message;
     result.reason = reason;
     result.backup = backup_;
     result.backupOrigin = origin_;
+    return result;
+}
+
+PipelineResult SavePipeline::Success(FileFingerprint print) const
+{
+    PipelineResult result;
+    result.ok = true;
+    result.backup = backup_;
+    result.backupOrigin = origin_;
+    result.fingerprint = std::move(print);
     return result;
 }
 
@@ -94,29 +104,28 @@ std::string_view SavePipeline::ChangedReason(Look look, int error) const
     return look == Look::Failed ? ReasonFor(error) : msg::why::ChangedDuring;
 }
 
-void SavePipeline::Drop(std::optional<JournalEntry> &journal) const
+void SavePipeline::Drop()
 {
-    if (journal && !plan_->covering)
-        journal->Clear();
+    if (journal_ && !plan_->covering)
+        journal_->Clear();
 }
 
 PipelineResult SavePipeline::PartWay(std::string_view message, std::string_view reason,
-                                     std::optional<JournalEntry> &journal,
                                      std::optional<FileFingerprint> now)
 {
     const int error = errno;
     Index(); // after the writes: their calls come first
-    PipelineResult result = Fail(message, reason);
+    PipelineResult result = Failure(message, reason);
     if (!now && file_.IsRegular())
         now = FingerprintOf(file_);
     if (now && (now == holds_ || WrittenByAnother(*now))) {
         // Nothing of ours is left alone in the file: nothing to put back over it, and what it
         // holds is not ours, so the next save asks about it and copies it. A put-back's
         // record still describes the file: it stays.
-        Drop(journal);
-        result.unfinished = journal.has_value() && plan_->covering;
+        Drop();
+        result.unfinished = journal_.has_value() && plan_->covering;
     } else {
-        result.unfinished = journal.has_value();
+        result.unfinished = journal_.has_value();
         result.fingerprint = now.value_or(FileFingerprint{});
     }
     errno = error;
@@ -127,13 +136,14 @@ bool SavePipeline::WrittenByAnother(const FileFingerprint &now) const
 {
     const auto old = WholeContent(*holds_);
     const auto held = WholeContent(now);
-    return old && held && !OnlyOldAndNew(*old, *held, *regions_);
+    return old && held && !OnlyOldAndNew(*old, *held, plan_->regions);
 }
 
 // The file changed size under the writes (cut short and then extended by them, or grown):
 // what it held before goes back in place.
-PipelineResult SavePipeline::PutBack(std::optional<JournalEntry> &journal, std::uint64_t oldSize)
+PipelineResult SavePipeline::PutBack()
 {
+    const std::uint64_t oldSize = oldSize_;
     std::vector<std::uint8_t> old;
     if (const auto whole = WholeContent(*holds_))
         old.assign(whole->begin(), whole->end());
@@ -141,18 +151,18 @@ PipelineResult SavePipeline::PutBack(std::optional<JournalEntry> &journal, std::
              copy && !backup_.empty() && copy->size() == oldSize)
         old = *copy;
     else
-        return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
+        return PartWay(msg::WriteFailed, msg::why::SizeChanged);
     const std::vector<WrittenRegion> whole{{0, old}};
     if (!file_.WriteAt(0, old))
-        return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
+        return PartWay(msg::WriteFailed, msg::why::SizeChanged);
     // Only a grown file is cut back: one cut again meanwhile is never stretched with zeros.
     const auto size = file_.CurrentSize();
     if (!size || (*size > oldSize && !file_.Truncate(oldSize)) || !file_.Sync() ||
         !ReadsBack(whole, oldSize))
-        return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
-    Drop(journal);
-    PipelineResult result = Fail(msg::WriteFailed, msg::why::SizeChanged);
-    result.unfinished = journal.has_value() && plan_->covering; // as it was: still unfinished
+        return PartWay(msg::WriteFailed, msg::why::SizeChanged);
+    Drop();
+    PipelineResult result = Failure(msg::WriteFailed, msg::why::SizeChanged);
+    result.unfinished = journal_.has_value() && plan_->covering; // as it was: still unfinished
     return result;
 }
 
@@ -178,7 +188,7 @@ std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
     if (!plan.reuseBackup.empty() && fs::is_regular_file(plan.reuseBackup, error)) {
         const auto digest = DigestOfFile(files_, plan.reuseBackup);
         if (!digest) // the copy of the state before must go into the record as it is
-            return Fail(msg::BackupFailed, ReasonFor(errno));
+            return Failure(msg::BackupFailed, ReasonFor(errno));
         backup_ = plan.reuseBackup;
         backupDigest_ = *digest;
         return std::nullopt;
@@ -195,8 +205,8 @@ std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
     if (!made) {
         const int cause = errno;
         const Look look = StillAsTaken();
-        return Fail(msg::BackupFailed,
-                    look == Look::Same ? ReasonFor(cause) : ChangedReason(look, errno));
+        return Failure(msg::BackupFailed,
+                       look == Look::Same ? ReasonFor(cause) : ChangedReason(look, errno));
     }
     backup_ = *made;
     madeBackup_ = true;
@@ -231,97 +241,158 @@ std::string_view SavePipeline::Prune(const Plan &plan)
     return ReasonFor(errno);
 }
 
+// The run as a story: each step either leaves the next one to follow or ends the run with its
+// result.
 PipelineResult SavePipeline::Run(const Plan &plan)
 {
     plan_ = &plan;
+    oldSize_ = file_.Size();
+    newSize_ = plan.newSize.value_or(oldSize_);
+    PipelineResult result = Steps();
+    journal_.reset(); // the lock is the run's: another editor may save the file now
+    return result;
+}
+
+PipelineResult SavePipeline::Steps()
+{
+    if (Stop stop = Check())
+        return std::move(*stop);
+    if (Stop stop = Prepare())
+        return std::move(*stop);
+    if (Stop stop = Write())
+        return std::move(*stop);
+    if (Stop stop = Verify())
+        return std::move(*stop);
+    return Finish();
+}
+
+SavePipeline::Stop SavePipeline::Check() const
+{
     if (!file_.IsOpen())
-        return Fail(msg::OpenFailed, ReasonFor(openError_));
+        return Failure(msg::OpenFailed, ReasonFor(openError_));
     if (!holds_) // not a regular file, it ended before its own size while read, or a call failed
-        return Fail(msg::WriteFailed,
-                    holdsError_ != 0 ? ReasonFor(holdsError_) : msg::why::SizeChanged);
-    const std::uint64_t oldSize = file_.Size();
-    const std::uint64_t newSize = plan.newSize.value_or(oldSize);
-    regions_ = &plan.regions;
+        return Failure(msg::WriteFailed,
+                       holdsError_ != 0 ? ReasonFor(holdsError_) : msg::why::SizeChanged);
+    return std::nullopt;
+}
 
-    std::optional<JournalEntry> journal;
-    if (policy_) {
-        if (policy_->folder.empty())
-            return Fail(msg::BackupFailed, msg::why::NoStateFolder);
-        const std::string real = RealSavePath(path_);
-        journal = JournalEntry::Take(files_, JournalFolder(*policy_), real);
-        if (!journal) // busy in another editor, or no state folder to hold backups either
-            return errno == EWOULDBLOCK ? Fail(msg::WriteFailed, msg::why::Busy)
-                                        : Fail(msg::BackupFailed, ReasonFor(errno));
-        if (plan.covering && journal->Read() != *plan.covering)
-            return Fail(msg::WriteFailed, msg::why::ChangedDuring); // not the record offered
-        if (auto failed = Backup(plan))
-            return *failed;
-        const JournalRecord record{real,    backup_.string(), backupDigest_,
-                                   oldSize, newSize,          plan.regions};
-        if (!plan.covering) {
-            if (EncodeRecord(record).size() > LargestRecord)
-                return Fail(msg::WriteFailed, msg::why::TooLarge);
-            if (!journal->Write(record)) {
-                const int error = errno;
-                Index(); // the copy stays, one of the save's
-                return Fail(msg::WriteFailed, ReasonFor(error));
-            }
-        }
-        if (const Look look = StillAsTaken(); look != Look::Same) {
-            // Nothing was written: a copy just made may have caught the file while another
-            // program was writing it, so it goes rather than being named as the state before.
-            const int error = errno;
-            Drop(journal);
-            if (madeBackup_)
-                files_.Remove(backup_.c_str());
-            backup_.clear();
-            PipelineResult result = Fail(msg::WriteFailed, ChangedReason(look, error));
-            result.unfinished = plan.covering != nullptr;
-            return result;
-        }
-    } else if (const Look look = StillAsTaken(); look != Look::Same) {
-        return Fail(msg::WriteFailed, ChangedReason(look, errno));
+// Everything before the first byte of the file changes: the lock, the copy of the file as it
+// is, the record of what the write will do, and the look that the file is still as taken.
+// Without a policy, only the look.
+SavePipeline::Stop SavePipeline::Prepare()
+{
+    if (!policy_)
+        return SecondLook();
+    if (policy_->folder.empty())
+        return Failure(msg::BackupFailed, msg::why::NoStateFolder);
+    if (Stop stop = Lock())
+        return stop;
+    if (Stop stop = Backup(*plan_))
+        return stop;
+    if (Stop stop = Record())
+        return stop;
+    return SecondLook();
+}
+
+SavePipeline::Stop SavePipeline::Lock()
+{
+    real_ = RealSavePath(path_);
+    journal_ = JournalEntry::Take(files_, JournalFolder(*policy_), real_);
+    if (!journal_) // busy in another editor, or no state folder to hold backups either
+        return errno == EWOULDBLOCK ? Failure(msg::WriteFailed, msg::why::Busy)
+                                    : Failure(msg::BackupFailed, ReasonFor(errno));
+    if (plan_->covering && journal_->Read() != *plan_->covering)
+        return Failure(msg::WriteFailed, msg::why::ChangedDuring); // not the record offered
+    return std::nullopt;
+}
+
+// A put-back writes no record: the one that points to the good state stays as it is.
+SavePipeline::Stop SavePipeline::Record()
+{
+    if (plan_->covering)
+        return std::nullopt;
+    const JournalRecord record{real_,    backup_.string(), backupDigest_,
+                               oldSize_, newSize_,         plan_->regions};
+    if (EncodeRecord(record).size() > LargestRecord)
+        return Failure(msg::WriteFailed, msg::why::TooLarge);
+    if (!journal_->Write(record)) {
+        const int error = errno;
+        Index(); // the copy stays, one of the save's
+        return Failure(msg::WriteFailed, ReasonFor(error));
     }
+    return std::nullopt;
+}
 
-    for (const WrittenRegion &region : plan.regions) {
+SavePipeline::Stop SavePipeline::SecondLook()
+{
+    const Look look = StillAsTaken();
+    if (look == Look::Same)
+        return std::nullopt;
+    const int error = errno;
+    if (!journal_)
+        return Failure(msg::WriteFailed, ChangedReason(look, error));
+    // Nothing was written: a copy just made may have caught the file while another program
+    // was writing it, so it goes rather than being named as the state before.
+    Drop();
+    if (madeBackup_)
+        files_.Remove(backup_.c_str());
+    backup_.clear();
+    PipelineResult result = Failure(msg::WriteFailed, ChangedReason(look, error));
+    result.unfinished = plan_->covering != nullptr;
+    return result;
+}
+
+// The regions in order, the new size, and all of it on the disk.
+SavePipeline::Stop SavePipeline::Write()
+{
+    for (const WrittenRegion &region : plan_->regions) {
         if (!file_.WriteAt(region.offset, region.bytes))
-            return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
+            return PartWay(msg::WriteFailed, ReasonFor(errno));
     }
-    if (plan.newSize && !file_.Truncate(newSize))
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
+    if (plan_->newSize && !file_.Truncate(newSize_))
+        return PartWay(msg::WriteFailed, ReasonFor(errno));
     // A truncation between the last look and the first write makes the writes extend it.
     const auto size = file_.CurrentSize();
     if (!size)
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
-    if (*size != newSize)
-        return PutBack(journal, oldSize);
+        return PartWay(msg::WriteFailed, ReasonFor(errno));
+    if (*size != newSize_)
+        return PutBack();
     if (!file_.Sync())
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
-    if (!ReadsBack(plan.regions, newSize))
-        return PartWay(policy_ ? msg::VerifyFailed : msg::WriteFailed, msg::why::ReadBackDiffers,
-                       journal);
+        return PartWay(msg::WriteFailed, ReasonFor(errno));
+    return std::nullopt;
+}
+
+SavePipeline::Stop SavePipeline::Verify()
+{
+    if (!ReadsBack(plan_->regions, newSize_))
+        return PartWay(policy_ ? msg::VerifyFailed : msg::WriteFailed, msg::why::ReadBackDiffers);
+    return std::nullopt;
+}
+
+// What the file holds now, the descriptor closed, the record cleared, the copy and what this
+// write left in the index, and old copies pruned.
+PipelineResult SavePipeline::Finish()
+{
     std::optional<FileFingerprint> print;
     if (file_.IsRegular())
         print = FingerprintOf(file_);
     if (!print)
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
+        return PartWay(msg::WriteFailed, ReasonFor(errno));
     if (!file_.Close()) // a failed close can lose a write
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal, print);
+        return PartWay(msg::WriteFailed, ReasonFor(errno), print);
 
-    if (journal)
-        journal->Clear(); // a record left by a failure here only asks; No keeps the file
+    if (journal_)
+        journal_->Clear(); // a record left by a failure here only asks; No keeps the file
     if (policy_) {
         // The new copy, and what this write left: the editor's own, never the game's version.
         const BackupEntry copy{backup_.filename().string(), origin_, backupDigest_, false, {}};
         NoteVerifiedSave(files_, policy_->folder, madeBackup_ ? &copy : nullptr,
                          BackupPrefix(path_), DigestOfContent(*print));
     }
-    PipelineResult result = Fail({}, {});
-    result.ok = true;
-    result.fingerprint = std::move(*print);
+    PipelineResult result = Success(std::move(*print));
     // The save is verified: a problem with old copies is told beside the confirmation.
-    if (journal && plan.pruneBackups)
-        result.pruneProblem = Prune(plan);
+    if (journal_ && plan_->pruneBackups)
+        result.pruneProblem = Prune(*plan_);
     return result;
 }
 

@@ -74,7 +74,20 @@ public:
     PipelineResult Run(const Plan &plan);
 
 private:
-    PipelineResult Fail(std::string_view message, std::string_view reason) const;
+    // A step of the run gives nothing to go on, or the result the run ends with.
+    using Stop = std::optional<PipelineResult>;
+    PipelineResult Steps();
+    Stop Check() const;
+    Stop Prepare();
+    Stop Lock();
+    Stop Record();
+    Stop SecondLook();
+    Stop Write();
+    Stop Verify();
+    PipelineResult Finish();
+
+    PipelineResult Failure(std::string_view message, std::string_view reason) const;
+    PipelineResult Success(FileFingerprint print) const;
     // Right before the first write: the same descriptor still holds what the guard saw.
     enum class Look { Same, Changed, Failed };
     Look StillAsTaken();
@@ -86,14 +99,14 @@ private:
     void Index();
     std::string_view Prune(const Plan &plan);
     // Drops the record unless it is a put-back's, which stays for the offer.
-    void Drop(std::optional<JournalEntry> &journal) const;
+    void Drop();
     // Whether the file, after a part-way failure, holds bytes no write of this run put there.
     bool WrittenByAnother(const FileFingerprint &now) const;
     // now: what the file holds, when already known (the descriptor may be closed).
     PipelineResult PartWay(std::string_view message, std::string_view reason,
-                           std::optional<JournalEntry> &journal,
                            std::optional<FileFingerprint> now = std::nullopt);
-    PipelineResult PutBack(std::optional<JournalEntry> &journal, std::uint64_t oldSize);
+    // The file changed size under the writes: what it held before goes back in place.
+    PipelineResult PutBack();
     bool ReadsBack(const std::vector<WrittenRegion> &regions, std::uint64_t size);
 
     FileLayer &files_;
@@ -107,8 +120,11 @@ private:
     FileDigest backupDigest_{};
     bool madeBackup_ = false; // backup_ was made by this run, not found
     BackupOrigin origin_ = BackupOrigin::Unknown;
+    // Of the run under way.
     const Plan *plan_ = nullptr;
-    const std::vector<WrittenRegion> *regions_ = nullptr; // of the run under way
+    std::uint64_t oldSize_ = 0, newSize_ = 0;
+    std::string real_; // the save's real path, its record's key
+    std::optional<JournalEntry> journal_;
 };
 
 // The image's four regions in the order A, B, Treasury, Fleet, into the open save, which keeps
