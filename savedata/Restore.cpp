@@ -7,19 +7,20 @@
 
 namespace savedata {
 
-RestoreResult RestoreVersion(const std::string &savePath, const std::string &backupPath,
-                             const BackupPolicy &backup, FileLayer &files)
+WriteResult RestoreVersion(const std::string &savePath, const std::string &backupPath,
+                           const BackupPolicy &backup, FileLayer &files)
 {
     const std::optional<VersionBytes> version = ReadVersion(backupPath, files);
     if (!version || version->size < MinimumFileSize)
-        return {false, msg::VersionNotASave, {}, {}, false};
+        return Refused(msg::VersionNotASave);
     if (!version->Whole())
-        return {false, msg::VersionNotASave, msg::why::TooLarge, {}, false};
+        return Refused(msg::VersionNotASave, msg::why::TooLarge);
     // Every byte written comes from the copy just read.
-    const PipelineResult written = WriteWholeSave(files, savePath, version->bytes, backup);
-    if (!written)
-        return {false, written.message, written.reason, written.backup, written.unfinished};
-    return {true, msg::Restored, {}, written.backup, false};
+    WriteResult written = WriteWholeSave(files, savePath, version->bytes, backup);
+    written.backupOrigin = BackupOrigin::BeforeRestore;
+    if (written)
+        written.message = msg::Restored;
+    return written;
 }
 
 } // namespace savedata

@@ -47,6 +47,15 @@ std::string_view ReasonFor(int error)
     }
 }
 
+WriteResult Refused(std::string_view message, std::string_view reason)
+{
+    WriteResult result;
+    result.outcome = SaveOutcome::Failed;
+    result.message = message;
+    result.reason = reason;
+    return result;
+}
+
 SavePipeline::SavePipeline(FileLayer &files, const std::string &path, const BackupPolicy *policy)
     : files_(files), path_(path), policy_(policy), file_(files, path)
 {
@@ -60,20 +69,18 @@ SavePipeline::SavePipeline(FileLayer &files, const std::string &path, const Back
         holdsError_ = errno;
 }
 
-PipelineResult SavePipeline::Failure(std::string_view message, std::string_view reason) const
+WriteResult SavePipeline::Failure(std::string_view message, std::string_view reason) const
 {
-    PipelineResult result;
-    result.message = message;
-    result.reason = reason;
+    WriteResult result = Refused(message, reason);
     result.backup = backup_;
     result.backupOrigin = origin_;
     return result;
 }
 
-PipelineResult SavePipeline::Success(FileFingerprint print) const
+WriteResult SavePipeline::Success(FileFingerprint print) const
 {
-    PipelineResult result;
-    result.ok = true;
+    WriteResult result;
+    result.outcome = SaveOutcome::Written;
     result.backup = backup_;
     result.backupOrigin = origin_;
     result.fingerprint = std::move(print);
@@ -110,12 +117,12 @@ void SavePipeline::Drop()
         journal_->Clear();
 }
 
-PipelineResult SavePipeline::PartWay(std::string_view message, std::string_view reason,
-                                     std::optional<FileFingerprint> now)
+WriteResult SavePipeline::PartWay(std::string_view message, std::string_view reason,
+                                  std::optional<FileFingerprint> now)
 {
     const int error = errno;
     Index(); // after the writes: their calls come first
-    PipelineResult result = Failure(message, reason);
+    WriteResult result = Failure(message, reason);
     if (!now && file_.IsRegular())
         now = FingerprintOf(file_);
     if (now && (now == holds_ || WrittenByAnother(*now))) {
@@ -141,7 +148,7 @@ bool SavePipeline::WrittenByAnother(const FileFingerprint &now) const
 
 // The file changed size under the writes (cut short and then extended by them, or grown):
 // what it held before goes back in place.
-PipelineResult SavePipeline::PutBack()
+WriteResult SavePipeline::PutBack()
 {
     const std::uint64_t oldSize = oldSize_;
     std::vector<std::uint8_t> old;
@@ -161,7 +168,7 @@ PipelineResult SavePipeline::PutBack()
         !ReadsBack(whole, oldSize))
         return PartWay(msg::WriteFailed, msg::why::SizeChanged);
     Drop();
-    PipelineResult result = Failure(msg::WriteFailed, msg::why::SizeChanged);
+    WriteResult result = Failure(msg::WriteFailed, msg::why::SizeChanged);
     result.unfinished = journal_.has_value() && plan_->covering; // as it was: still unfinished
     return result;
 }
@@ -181,7 +188,7 @@ bool SavePipeline::ReadsBack(const std::vector<WrittenRegion> &regions, std::uin
     return true;
 }
 
-std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
+std::optional<WriteResult> SavePipeline::Backup(const Plan &plan)
 {
     origin_ = OriginOf(plan);
     std::error_code error;
@@ -243,17 +250,17 @@ std::string_view SavePipeline::Prune(const Plan &plan)
 
 // The run as a story: each step either leaves the next one to follow or ends the run with its
 // result.
-PipelineResult SavePipeline::Run(const Plan &plan)
+WriteResult SavePipeline::Run(const Plan &plan)
 {
     plan_ = &plan;
     oldSize_ = file_.Size();
     newSize_ = plan.newSize.value_or(oldSize_);
-    PipelineResult result = Steps();
+    WriteResult result = Steps();
     journal_.reset(); // the lock is the run's: another editor may save the file now
     return result;
 }
 
-PipelineResult SavePipeline::Steps()
+WriteResult SavePipeline::Steps()
 {
     if (Stop stop = Check())
         return std::move(*stop);
@@ -337,7 +344,7 @@ SavePipeline::Stop SavePipeline::SecondLook()
     if (madeBackup_)
         files_.Remove(backup_.c_str());
     backup_.clear();
-    PipelineResult result = Failure(msg::WriteFailed, ChangedReason(look, error));
+    WriteResult result = Failure(msg::WriteFailed, ChangedReason(look, error));
     result.unfinished = plan_->covering != nullptr;
     return result;
 }
@@ -371,7 +378,7 @@ SavePipeline::Stop SavePipeline::Verify()
 
 // What the file holds now, the descriptor closed, the record cleared, the copy and what this
 // write left in the index, and old copies pruned.
-PipelineResult SavePipeline::Finish()
+WriteResult SavePipeline::Finish()
 {
     std::optional<FileFingerprint> print;
     if (file_.IsRegular())
@@ -389,26 +396,20 @@ PipelineResult SavePipeline::Finish()
         NoteVerifiedSave(files_, policy_->folder, madeBackup_ ? &copy : nullptr,
                          BackupPrefix(path_), DigestOfContent(*print));
     }
-    PipelineResult result = Success(std::move(*print));
+    WriteResult result = Success(std::move(*print));
     // The save is verified: a problem with old copies is told beside the confirmation.
     if (journal_ && plan_->pruneBackups)
         result.pruneProblem = Prune(*plan_);
     return result;
 }
 
-PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
-                            const fs::path &reuseBackup, BackupOrigin origin)
+WriteResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
+                         const fs::path &reuseBackup, BackupOrigin origin)
 {
-    PipelineResult refused;
-    refused.message = msg::WriteFailed;
-    if (!image.Allocated()) {
-        refused.reason = msg::why::Unknown;
-        return refused;
-    }
-    if (pipeline.Holds() && pipeline.Size() < MinimumFileSize) {
-        refused.reason = msg::why::SizeChanged;
-        return refused;
-    }
+    if (!image.Allocated())
+        return Refused(msg::WriteFailed, msg::why::Unknown);
+    if (pipeline.Holds() && pipeline.Size() < MinimumFileSize)
+        return Refused(msg::WriteFailed, msg::why::SizeChanged);
     const auto region = [](std::size_t offset, auto bytes) {
         return WrittenRegion{offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
     };
@@ -423,8 +424,8 @@ PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
     return pipeline.Run(plan);
 }
 
-PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
-                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy)
+WriteResult WriteWholeSave(FileLayer &files, const std::string &savePath,
+                           std::span<const std::uint8_t> bytes, const BackupPolicy &policy)
 {
     SavePipeline pipeline(files, savePath, &policy);
     SavePipeline::Plan plan;
@@ -434,8 +435,8 @@ PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
     return pipeline.Run(plan);
 }
 
-PipelineResult PutBackUnderRecord(FileLayer &files, const JournalRecord &record,
-                                  std::span<const std::uint8_t> bytes, const BackupPolicy &policy)
+WriteResult PutBackUnderRecord(FileLayer &files, const JournalRecord &record,
+                               std::span<const std::uint8_t> bytes, const BackupPolicy &policy)
 {
     SavePipeline pipeline(files, record.savePath, &policy);
     SavePipeline::Plan plan;

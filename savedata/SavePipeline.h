@@ -22,25 +22,28 @@ namespace savedata {
 // Larger earlier versions are not taken into memory to be put back.
 inline constexpr std::uint64_t LargestPutBack = 1ull << 30;
 
-struct PipelineResult
+enum class SaveOutcome { NothingLoaded, Written, Failed };
+
+// How a write of a save ended: a 書込, a put-back or a restore alike.
+struct WriteResult
 {
-    bool ok = false;
-    std::string_view message; // one of msg:: when it failed
+    SaveOutcome outcome = SaveOutcome::NothingLoaded;
+    std::string_view message; // what to show, one of msg::; empty when nothing was loaded
     std::string_view reason;  // one of msg::why:: when it failed
     // The copy that holds the file as it was before this write; empty without one.
     std::filesystem::path backup;
+    // Where the backup came from: the game's version when the overwrite guard let it be saved
+    // over.
+    BackupOrigin backupOrigin = BackupOrigin::Unknown;
     // Failed part-way: the file holds part of the write, and the journal record stays open.
     bool unfinished = false;
     // After success what the file holds; after a part-way failure what the write left, when
     // that could be read. Empty otherwise.
     FileFingerprint fingerprint;
-    // Where the backup came from: the game's version when the overwrite guard let it be saved
-    // over.
-    BackupOrigin backupOrigin = BackupOrigin::Unknown;
     // After success: why old copies could not be listed or removed (one of msg::why::), the
     // save itself being verified; empty when pruning went well or did not run.
     std::string_view pruneProblem;
-    explicit operator bool() const { return ok; }
+    explicit operator bool() const { return outcome == SaveOutcome::Written; }
 };
 
 class SavePipeline
@@ -71,12 +74,12 @@ public:
         // write is verified, and only then is cleared. No record of its own is written.
         const JournalRecord *covering = nullptr;
     };
-    PipelineResult Run(const Plan &plan);
+    WriteResult Run(const Plan &plan);
 
 private:
     // A step of the run gives nothing to go on, or the result the run ends with.
-    using Stop = std::optional<PipelineResult>;
-    PipelineResult Steps();
+    using Stop = std::optional<WriteResult>;
+    WriteResult Steps();
     Stop Check() const;
     Stop Prepare();
     Stop Lock();
@@ -84,16 +87,16 @@ private:
     Stop SecondLook();
     Stop Write();
     Stop Verify();
-    PipelineResult Finish();
+    WriteResult Finish();
 
-    PipelineResult Failure(std::string_view message, std::string_view reason) const;
-    PipelineResult Success(FileFingerprint print) const;
+    WriteResult Failure(std::string_view message, std::string_view reason) const;
+    WriteResult Success(FileFingerprint print) const;
     // Right before the first write: the same descriptor still holds what the guard saw.
     enum class Look { Same, Changed, Failed };
     Look StillAsTaken();
     std::string_view ChangedReason(Look look, int error) const;
     // Takes or makes the copy of the file as it is; the failure's result otherwise.
-    std::optional<PipelineResult> Backup(const Plan &plan);
+    std::optional<WriteResult> Backup(const Plan &plan);
     BackupOrigin OriginOf(const Plan &plan) const;
     // The index learns the new copy; its failure costs the origin only.
     void Index();
@@ -103,10 +106,10 @@ private:
     // Whether the file, after a part-way failure, holds bytes no write of this run put there.
     bool WrittenByAnother(const FileFingerprint &now) const;
     // now: what the file holds, when already known (the descriptor may be closed).
-    PipelineResult PartWay(std::string_view message, std::string_view reason,
-                           std::optional<FileFingerprint> now = std::nullopt);
+    WriteResult PartWay(std::string_view message, std::string_view reason,
+                        std::optional<FileFingerprint> now = std::nullopt);
     // The file changed size under the writes: what it held before goes back in place.
-    PipelineResult PutBack();
+    WriteResult PutBack();
     bool ReadsBack(const std::vector<WrittenRegion> &regions, std::uint64_t size);
 
     FileLayer &files_;
@@ -130,20 +133,23 @@ private:
 // The image's four regions in the order A, B, Treasury, Fleet, into the open save, which keeps
 // its size; a file cut below a save is neither extended nor filled. Prunes the backups after
 // a verified write. origin: what the file holds now, for its copy.
-PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
-                            const std::filesystem::path &reuseBackup = {},
-                            BackupOrigin origin = BackupOrigin::BeforeSave);
+WriteResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
+                         const std::filesystem::path &reuseBackup = {},
+                         BackupOrigin origin = BackupOrigin::BeforeSave);
 
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
 // backup. For putting back an earlier version of any size.
-PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
-                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
+WriteResult WriteWholeSave(FileLayer &files, const std::string &savePath,
+                           std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
 
 // The put-back of an unfinished save: the backup's bytes, under the record that points to
 // them, which is cleared only once they are verified in the file.
-PipelineResult PutBackUnderRecord(FileLayer &files, const JournalRecord &record,
-                                  std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
+WriteResult PutBackUnderRecord(FileLayer &files, const JournalRecord &record,
+                               std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
+
+// A write refused before it began: nothing changed.
+WriteResult Refused(std::string_view message, std::string_view reason = {});
 
 // The reason for a failed call, from its errno.
 std::string_view ReasonFor(int error);

@@ -153,18 +153,15 @@ void DropUnfinishedSave(FileLayer &files, const UnfinishedSave &save, const Back
         entry->Clear();
 }
 
-PipelineResult PutBackUnfinishedSave(FileLayer &files, const UnfinishedSave &save,
-                                     const BackupPolicy &policy)
+WriteResult PutBackUnfinishedSave(FileLayer &files, const UnfinishedSave &save,
+                                  const BackupPolicy &policy)
 {
     const auto old = ReadWholeFile(files, save.record.backupPath, LargestPutBack);
     if (!old || old->size() != save.record.oldSize ||
         DigestOfBytes(*old) != save.record.backupDigest) {
-        PipelineResult refused;
-        refused.message = msg::PutBackFailed;
-        refused.reason = old ? msg::why::DiskError : ReasonFor(errno);
-        return refused;
+        return Refused(msg::PutBackFailed, old ? msg::why::DiskError : ReasonFor(errno));
     }
-    PipelineResult put = PutBackUnderRecord(files, save.record, *old, policy);
+    WriteResult put = PutBackUnderRecord(files, save.record, *old, policy);
     if (!put)
         put.message = msg::PutBackFailed;
     return put;

@@ -185,17 +185,11 @@ void THistoryDialog::Button1Click()
     if (!AskYesNo(savedata::msg::RestoreQuestion, version->made + QStringLiteral(" の版（") +
                                                       version->summary + QStringLiteral("）")))
         return;
-    const savedata::RestoreResult restored =
+    const savedata::WriteResult restored =
         savedata::RestoreVersion(SavePath, version->backup.path.string(), Backups, Files());
     if (!restored) {
         // A part-way failure asks at once whether to put the file as it was back.
-        ReportFailedSave(SavePath, {savedata::SaveOutcome::Failed,
-                                    restored.message,
-                                    restored.reason,
-                                    restored.backup,
-                                    restored.unfinished,
-                                    savedata::BackupOrigin::BeforeRestore,
-                                    {}});
+        ReportFailedSave(SavePath, restored);
         // A copy of the file as it was may have been made all the same.
         Fill();
         return;

@@ -82,7 +82,7 @@ void Offer(const savedata::UnfinishedSave &save, std::string_view question, Mess
         savedata::DropUnfinishedSave(savedata::PosixFiles(), save, policy);
         return;
     }
-    const savedata::PipelineResult put =
+    const savedata::WriteResult put =
         savedata::PutBackUnfinishedSave(savedata::PosixFiles(), save, policy);
     if (put)
         ShowMessage(MessageIcon::Information, savedata::msg::PutBackDone,
@@ -119,7 +119,7 @@ QString BackupDetail(const std::filesystem::path &backup, savedata::BackupOrigin
     return Lines({Utf8(label), QDir::toNativeSeparators(copy.path()), copy.fileName()});
 }
 
-QString SavedDetail(const savedata::SaveResult &saved)
+QString SavedDetail(const savedata::WriteResult &saved)
 {
     QString detail = BackupDetail(saved.backup);
     if (!saved.pruneProblem.empty())
@@ -128,7 +128,7 @@ QString SavedDetail(const savedata::SaveResult &saved)
     return detail;
 }
 
-void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &saved)
+void ReportFailedSave(const std::string &savePath, const savedata::WriteResult &saved)
 {
     std::optional<savedata::UnfinishedSave> save;
     std::vector<std::string> refused;

@@ -231,7 +231,7 @@ void TForm1::Button3Click()
     // unasked. The look and the write use the same open file.
     if (run.ChangedOutside() && !AskYesNo(savedata::msg::ChangedSinceLoad))
         return;
-    const savedata::SaveResult saved = run.Finish();
+    const savedata::WriteResult saved = run.Finish();
     switch (saved.outcome) {
     case savedata::SaveOutcome::NothingLoaded:
         break;

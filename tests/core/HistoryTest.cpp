@@ -369,7 +369,7 @@ protected:
 
 TEST_F(HistoryRestore, PutsTheVersionBackByteForByteInPlaceAndKeepsEveryBackup)
 {
-    const RestoreResult restored = RestoreVersion(save.string(), first.string(), policy);
+    const WriteResult restored = RestoreVersion(save.string(), first.string(), policy);
     ASSERT_TRUE(restored) << restored.message;
     EXPECT_EQ(restored.message, texts::Restored);
     EXPECT_EQ(ReadFile(save), older); // 480 bytes longer than the file was
@@ -428,7 +428,7 @@ TEST_F(HistoryRestore, RefusalsWriteNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const RestoreResult result =
+        const WriteResult result =
             RestoreVersion(c.savePath.string(), c.backupPath.string(), {c.folder, 2});
         EXPECT_FALSE(result);
         EXPECT_EQ(result.message, c.message);
@@ -451,8 +451,7 @@ TEST_F(HistoryRestore, AFailureAtAnyCallEndsNewOrOldOrOffered)
             Overwrite(now);
             FaultLayer files;
             files.StrikeAtCallNumber(n, Fault::Error, error);
-            const RestoreResult result =
-                RestoreVersion(save.string(), first.string(), policy, files);
+            const WriteResult result = RestoreVersion(save.string(), first.string(), policy, files);
             EXPECT_EQ(files.OpenDescriptors(), 0);
             EXPECT_EQ(Inode(), inode);
             const auto unfinished = FindUnfinishedSave(PosixFiles(), save.string(), policy);
@@ -482,7 +481,7 @@ TEST_F(HistoryRestore, AVersionTooLargeToCompareIsNotPutBack)
     const fs::path huge = policy.folder / (first.filename().string() + ".huge");
     fs::copy_file(first, huge);
     fs::resize_file(huge, (16u << 20) + 1); // sparse
-    const RestoreResult result = RestoreVersion(save.string(), huge.string(), policy);
+    const WriteResult result = RestoreVersion(save.string(), huge.string(), policy);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.message, texts::VersionNotASave);
     EXPECT_EQ(result.reason, texts::TooLarge);

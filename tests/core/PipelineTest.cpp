@@ -40,7 +40,7 @@ protected:
 
     // A save that runs out of disk at the treasury, after the first regions are written: it
     // leaves an unfinished save behind.
-    SaveResult SaveStoppedPartWay()
+    WriteResult SaveStoppedPartWay()
     {
         FaultLayer files;
         files.FailAt(Call::Write, 5, ENOSPC);
@@ -68,7 +68,7 @@ TEST_P(EarlyFaults, LeaveTheFileAsItWas)
     const EarlyFault &row = GetParam();
     FaultLayer files;
     files.StrikeAt(row.call, row.nth, row.fault, row.error);
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.message, row.message);
     EXPECT_FALSE(result.unfinished);
@@ -126,7 +126,7 @@ TEST_F(Pipeline, EachRefusalOfTheDiskIsToldAsItsReason)
         Reset();
         FaultLayer files;
         files.FailAt(Call::Write, 1, error); // the backup's copy
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.message, texts::BackupFailed);
         EXPECT_EQ(result.reason, reason);
         EXPECT_EQ(ReadFile(path), original);
@@ -153,7 +153,7 @@ TEST_F(Pipeline, AbsorbedFaultsStillWriteEverything)
         Reset();
         FaultLayer files;
         files.StrikeAt(row.call, row.nth, row.fault);
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Written);
         EXPECT_EQ(ReadFile(path), wanted);
         ASSERT_FALSE(result.backup.empty());
@@ -182,7 +182,7 @@ TEST_F(Pipeline, APartWayFailureOffersTheStateBefore)
         Reset();
         FaultLayer files;
         files.FailAt(row.call, row.nth, row.error);
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.message, texts::WriteFailed);
         EXPECT_EQ(result.reason, row.reason);
@@ -208,7 +208,7 @@ TEST_F(Pipeline, AFailedCloseAfterAnUnchangedSaveOffersNothing)
     ASSERT_TRUE(ReadBlocks(image, path.string()));
     FaultLayer files;
     files.FailAt(Call::Close, 3, EIO); // the copy's, the record's, then the save's
-    const SaveResult result = SaveCommand(image, ReadTreasuryFleetFields(image), files, &policy);
+    const WriteResult result = SaveCommand(image, ReadTreasuryFleetFields(image), files, &policy);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_FALSE(result.unfinished);
     EXPECT_EQ(ReadFile(path), original);
@@ -244,7 +244,7 @@ TEST_F(Pipeline, ASaveUnderWayInAnotherEditorIsNoUnfinishedOne)
     auto other = JournalEntry::Take(PosixFiles(), JournalFolder(policy), RealSavePath(path));
     ASSERT_TRUE(other);
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
-    const SaveResult busy = Save();
+    const WriteResult busy = Save();
     EXPECT_EQ(busy.outcome, SaveOutcome::Failed);
     EXPECT_EQ(busy.reason, texts::why::Busy);
     other.reset();
@@ -258,20 +258,20 @@ TEST_F(Pipeline, RetriesAfterAFailureKeepTheFirstCopy)
     policy.keep = 1;
     FaultLayer first;
     first.FailAt(Call::Write, 5, ENOSPC);
-    const SaveResult failed = Save(first);
+    const WriteResult failed = Save(first);
     ASSERT_TRUE(failed.unfinished);
     for (int attempt = 0; attempt < 25; ++attempt) {
         FaultLayer failing;
         failing.FailAt(Call::Write, 3, ENOSPC);
         SaveRun run(image, Fields(), failing, &policy);
         EXPECT_FALSE(run.ChangedOutside()) << attempt;
-        const SaveResult again = run.Finish();
+        const WriteResult again = run.Finish();
         EXPECT_EQ(again.outcome, SaveOutcome::Failed);
         EXPECT_EQ(again.backup, failed.backup);
     }
     SaveRun run(image, Fields(), PosixFiles(), &policy);
     EXPECT_FALSE(run.ChangedOutside());
-    const SaveResult written = run.Finish();
+    const WriteResult written = run.Finish();
     ASSERT_EQ(written.outcome, SaveOutcome::Written);
     EXPECT_EQ(written.backup, failed.backup);
     EXPECT_EQ(ReadFile(path), wanted);
@@ -315,7 +315,7 @@ TEST_F(Pipeline, AFileCutShortIsNeverExtended)
 {
     fs::resize_file(path, 19367); // one byte short of the treasury, after the load
     const Bytes cut = ReadFile(path);
-    const SaveResult result = Save();
+    const WriteResult result = Save();
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_EQ(ReadFile(path), cut);
@@ -362,7 +362,7 @@ TEST_F(Pipeline, AFileChangedInSizeUnderTheWritesIsNeverReportedWritten)
             else
                 grow();
         });
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.message, row.message);
         EXPECT_EQ(result.reason, row.reason);
@@ -388,7 +388,7 @@ TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
     } files;
     files.cut = path;
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_NE(ReadFile(path), Bytes(original.size(), 0));
@@ -416,7 +416,7 @@ TEST_F(Pipeline, AHoleLookupThatMissesTheDataGivesNoCopyOfZeros)
         Reset();
         LyingHoles files;
         files.firstData = firstData;
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_TRUE(files.lied);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.message, texts::BackupFailed);
@@ -441,7 +441,7 @@ TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
         dir.Write("save.001", original);
         FaultLayer files;
         files.BeforeCall(row.call, row.nth, [&] { fs::resize_file(path, 0); });
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.message, texts::BackupFailed);
         EXPECT_TRUE(BackupFolder().empty()) << "no half copy is left";
@@ -487,7 +487,7 @@ TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
         files.BeforeCall(row.change, row.change == Call::Read ? 2 : 1,
                          [&] { dir.Write("save.001", row.after); });
         files.BeforeCall(row.back, 1, [&] { dir.Write("save.001", row.before); });
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.message, row.message);
         EXPECT_EQ(result.reason, texts::why::ChangedDuring);
@@ -522,7 +522,7 @@ TEST_F(Pipeline, AWholeVersionOfAnySizeGoesBackInPlace)
         {};
         ASSERT_EQ(::stat(path.c_str(), &was), 0);
         const Bytes version = SaveBuilder(60 + static_cast<int>(size % 7), size).bytes();
-        const PipelineResult put = WriteWholeSave(PosixFiles(), path.string(), version, policy);
+        const WriteResult put = WriteWholeSave(PosixFiles(), path.string(), version, policy);
         ASSERT_TRUE(put) << put.reason;
         EXPECT_EQ(ReadFile(path), version);
         struct stat now
@@ -539,7 +539,7 @@ TEST_F(Pipeline, AWholeVersionStoppedPartWayIsOfferedBack)
     const Bytes version = SaveBuilder(70, 30000).bytes();
     FaultLayer files;
     files.FailAt(Call::Truncate, 2, EIO); // after the write, before the size is set
-    const PipelineResult put = WriteWholeSave(files, path.string(), version, policy);
+    const WriteResult put = WriteWholeSave(files, path.string(), version, policy);
     EXPECT_FALSE(put);
     EXPECT_TRUE(put.unfinished);
     const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
@@ -565,7 +565,7 @@ TEST_F(Pipeline, TheStartFindsEveryUnfinishedSaveAndOnlyThose)
 
 TEST_F(Pipeline, ARecordWhoseBackupIsGoneIsDropped)
 {
-    const SaveResult failed = SaveStoppedPartWay();
+    const WriteResult failed = SaveStoppedPartWay();
     ASSERT_TRUE(failed.unfinished);
     fs::remove(failed.backup);
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
@@ -582,7 +582,7 @@ TEST_F(Pipeline, EveryCallFailingEndsNewOrOldOrOffered)
         Reset();
         FaultLayer files;
         files.StrikeAtCallNumber(n, Fault::Error, EIO);
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         ExpectOnlyCopiesOfTheOriginal();
         EXPECT_EQ(files.OpenDescriptors(), 0);
         const Bytes now = ReadFile(path);
@@ -612,7 +612,7 @@ TEST_F(Pipeline, ALargeFileCutUnderTheWritesIsPutBackFromItsBackup)
     ASSERT_TRUE(ReadBlocks(image, path.string()));
     FaultLayer files;
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_FALSE(result.unfinished);
     EXPECT_EQ(ReadFile(path), large);
@@ -623,7 +623,7 @@ TEST_F(Pipeline, APutBackThatFailsIsOfferedAgain)
     FaultLayer files;
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
     files.FailAt(Call::Write, 7, EIO); // the put-back's write, after the four regions
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_TRUE(result.unfinished);
 }
@@ -658,7 +658,7 @@ TEST_F(Pipeline, EveryCallAfterACutFailingEndsOldOrOffered)
             FaultLayer files;
             files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
             files.StrikeAtCallNumber(static_cast<unsigned>(n), Fault::Error, EIO);
-            const SaveResult result = Save(files);
+            const WriteResult result = Save(files);
             EXPECT_EQ(result.outcome, SaveOutcome::Failed);
             EXPECT_EQ(files.OpenDescriptors(), 0);
             if (const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy)) {
@@ -679,7 +679,7 @@ TEST_F(Pipeline, EveryCallAfterACutFailingEndsOldOrOffered)
 TEST_F(Pipeline, NoStateFolderMeansNoSave)
 {
     policy.folder.clear();
-    const SaveResult result = Save();
+    const WriteResult result = Save();
     EXPECT_EQ(result.message, texts::BackupFailed);
     EXPECT_EQ(result.reason, texts::why::NoStateFolder);
     EXPECT_EQ(ReadFile(path), original);
@@ -691,7 +691,7 @@ TEST_F(Pipeline, APutBackFailingAtAnyCallIsOfferedAgain)
 {
     const auto leaveUnfinished = [&] {
         Reset();
-        const SaveResult failed = SaveStoppedPartWay();
+        const WriteResult failed = SaveStoppedPartWay();
         EXPECT_TRUE(failed.unfinished);
         return failed.backup;
     };
@@ -707,7 +707,7 @@ TEST_F(Pipeline, APutBackFailingAtAnyCallIsOfferedAgain)
         ASSERT_TRUE(unfinished);
         FaultLayer files;
         files.StrikeAtCallNumber(static_cast<unsigned>(n), Fault::Error, EIO);
-        const PipelineResult put = PutBackUnfinishedSave(files, *unfinished, policy);
+        const WriteResult put = PutBackUnfinishedSave(files, *unfinished, policy);
         EXPECT_EQ(files.OpenDescriptors(), 0);
         const auto again = FindUnfinishedSave(PosixFiles(), path.string(), policy);
         if (put) {
@@ -744,7 +744,7 @@ TEST_F(Pipeline, AFailedOverwriteOfTheGamesVersionIsOfferedBackToIt)
         fields.Fleet[0] = (fields.Fleet[0] + 7) % 256; // a fleet edit: Block B holds the old
         SaveRun run(image, fields, files, &policy);
         ASSERT_TRUE(run.ChangedOutside());
-        const SaveResult result = run.Finish();
+        const WriteResult result = run.Finish();
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.reason, texts::why::NoSpace) << "the disk's reason, not another program";
         EXPECT_TRUE(result.unfinished);
@@ -931,7 +931,7 @@ TEST_F(Pipeline, EachFailureIsToldByTheCallThatFailed)
         Reset();
         FaultLayer files;
         files.FailAt(row.call, row.nth, EIO);
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(files.Struck(), row.call) << "the fault struck";
         EXPECT_EQ(result.outcome, row.outcome);
         EXPECT_EQ(result.message, row.message);

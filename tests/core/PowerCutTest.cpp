@@ -40,7 +40,7 @@ void ExpectNewOrTheQuestionGivesOld(const fs::path &save, const BackupPolicy &po
     }
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0].record.savePath, RealSavePath(save.string()));
-    const PipelineResult put = PutBackUnfinishedSave(next, offered[0], policy);
+    const WriteResult put = PutBackUnfinishedSave(next, offered[0], policy);
     ASSERT_TRUE(put) << put.message << " " << put.reason;
     EXPECT_EQ(ReadFile(save), older) << "はい gives the file as it was";
 }
@@ -128,7 +128,7 @@ protected:
 TEST_F(PowerCut, ASaveCutAtAnyMomentEndsNewOrOffersTheOld)
 {
     PowerCutLayer files(dir.path());
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     ASSERT_EQ(result.outcome, SaveOutcome::Written) << result.message << " " << result.reason;
     ASSERT_FALSE(files.MissedAny());
     const int states = ForEachPowerCut(files, [&](const std::string &cut) {
@@ -151,7 +151,7 @@ TEST_F(PowerCut, APutBackCutAtAnyMomentEndsInTheFileAsItWasOrAsksAgain)
     ASSERT_TRUE(unfinished);
     const Bytes mixed = ReadFile(path);
     PowerCutLayer files(dir.path());
-    const PipelineResult put = PutBackUnfinishedSave(files, *unfinished, policy);
+    const WriteResult put = PutBackUnfinishedSave(files, *unfinished, policy);
     ASSERT_TRUE(put) << put.message << " " << put.reason;
     ASSERT_FALSE(files.MissedAny());
     const int states = ForEachPowerCut(files, [&](const std::string &cut) {
@@ -170,7 +170,7 @@ TEST_F(PowerCut, ARestoreCutAtAnyMomentEndsInTheVersionOrOffersTheFileAsItWas)
     const fs::path copy = policy.folder / "save.001.00000000.20261220T041500.123456Z.00.bak";
     dir.Write(copy.lexically_relative(dir.path()).string(), version);
     PowerCutLayer files(dir.path());
-    const RestoreResult result = RestoreVersion(path.string(), copy.string(), policy, files);
+    const WriteResult result = RestoreVersion(path.string(), copy.string(), policy, files);
     ASSERT_TRUE(result) << result.message << " " << result.reason;
     ASSERT_FALSE(files.MissedAny());
     const int states = ForEachPowerCut(files, [&](const std::string &cut) {
