@@ -142,8 +142,7 @@ NewCopy CreateExclusive(FileLayer &files, const fs::path &folder, const std::str
         const std::string name = stem + "." + std::to_string(100 + attempt).substr(1);
         NewCopy copy{-1, folder / (name + std::string(Unfinished)),
                      folder / (name + std::string(Finished))};
-        std::error_code error;
-        if (fs::exists(copy.final, error))
+        if (KindOf(files, copy.final) != 0)
             continue;
         copy.fd = files.Create(copy.temporary.c_str());
         // Locked while it is written, so that a sweep of half-made copies passes it by.
@@ -297,10 +296,8 @@ std::optional<std::vector<std::string>> CopyNames(FileLayer &files, const fs::pa
     if (files.ListFolder(folder.c_str(), names) != 0)
         return std::nullopt;
     std::erase_if(names, [&](const std::string &name) {
-        std::error_code error;
         // A link could lead anywhere; a FIFO would hang a read.
-        return !IsCopyOf(name, prefix, suffix) ||
-               fs::symlink_status(folder / name, error).type() != fs::file_type::regular;
+        return !IsCopyOf(name, prefix, suffix) || KindOf(files, folder / name) != S_IFREG;
     });
     std::sort(names.begin(), names.end());
     return names;
@@ -365,10 +362,11 @@ std::vector<bool> KeptByRetention(const std::vector<Copy> &newestFirst, const Ba
 
 } // namespace
 
-std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy &policy)
+std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy &policy,
+                                FileLayer &files)
 {
     std::vector<fs::path> copies;
-    const auto names = CopyNames(PosixFiles(), policy.folder, BackupPrefix(savePath), Finished);
+    const auto names = CopyNames(files, policy.folder, BackupPrefix(savePath), Finished);
     for (const std::string &name : names.value_or(std::vector<std::string>{}))
         copies.push_back(policy.folder / name);
     return copies;

@@ -489,8 +489,7 @@ std::optional<FileDigest> WrittenContent(FileLayer &files, const fs::path &folde
 void SweepUnfinishedIndex(FileLayer &files, const fs::path &folder)
 {
     const fs::path temporary = IndexPath(folder, ".tmp");
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(temporary, error)))
+    if (KindOf(files, temporary) == 0)
         return;
     const IndexLock lock(files, folder);
     if (lock.Held())

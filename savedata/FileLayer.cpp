@@ -122,6 +122,18 @@ int PosixFileLayer::MakeFolder(const char *path)
     return ::mkdir(path, 0700);
 }
 
+int PosixFileLayer::StatPath(const char *path, struct stat &info)
+{
+    return ::lstat(path, &info);
+}
+
+mode_t KindOf(FileLayer &files, const std::string &path)
+{
+    struct stat info
+    {};
+    return files.StatPath(path.c_str(), info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
 namespace {
 
 // A folder under that name, ENOTDIR when something else holds it.

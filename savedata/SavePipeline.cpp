@@ -191,8 +191,7 @@ bool SavePipeline::ReadsBack(const std::vector<WrittenRegion> &regions, std::uin
 std::optional<WriteResult> SavePipeline::Backup(const Plan &plan)
 {
     origin_ = OriginOf(plan);
-    std::error_code error;
-    if (!plan.reuseBackup.empty() && fs::is_regular_file(plan.reuseBackup, error)) {
+    if (!plan.reuseBackup.empty() && KindOf(files_, plan.reuseBackup) == S_IFREG) {
         const auto digest = DigestOfFile(files_, plan.reuseBackup);
         if (!digest) // the copy of the state before must go into the record as it is
             return Failure(msg::BackupFailed, ReasonFor(errno));

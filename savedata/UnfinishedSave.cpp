@@ -47,21 +47,16 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
     return check.Changed() || size != record.oldSize;
 }
 
-bool IsRegularFile(const std::string &path)
-{
-    std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::regular;
-}
-
 // What a record must be before it is honoured: anyone who can write the state folder could
 // otherwise have はい write any file, from any file.
 bool Trusted(FileLayer &files, const JournalRecord &record, const BackupPolicy &policy)
 {
     const fs::path backup(record.backupPath);
-    return RealSavePath(record.savePath) == record.savePath && IsRegularFile(record.savePath) &&
-           backup.parent_path() == policy.folder &&
+    return RealSavePath(record.savePath) == record.savePath &&
+           KindOf(files, record.savePath) == S_IFREG && backup.parent_path() == policy.folder &&
            IsCopyName(backup.filename().string(), record.savePath) &&
-           IsRegularFile(record.backupPath) && DigestOfFile(files, backup) == record.backupDigest;
+           KindOf(files, record.backupPath) == S_IFREG &&
+           DigestOfFile(files, backup) == record.backupDigest;
 }
 
 // The record under the lock held, if it is to be offered; any other is dropped.
@@ -98,8 +93,7 @@ std::optional<UnfinishedSave> FindUnfinishedSave(FileLayer &files, const std::st
         return std::nullopt;
     const std::string real = RealSavePath(path);
     const fs::path folder = JournalFolder(policy);
-    std::error_code error;
-    if (!fs::exists(folder, error))
+    if (KindOf(files, folder) == 0)
         return std::nullopt; // no journal: nothing to look for, nothing to make
     auto entry = JournalEntry::Take(files, folder, real);
     if (!entry)

@@ -130,7 +130,8 @@ void THistoryDialog::Fill()
     const savedata::VersionBytes now =
         savedata::ReadVersion(SavePath, Files()).value_or(savedata::VersionBytes{});
     Versions.clear();
-    for (savedata::BackupVersion &backup : savedata::ListBackups(Backups.folder, SavePath)) {
+    for (savedata::BackupVersion &backup :
+         savedata::ListBackups(Backups.folder, SavePath, Files())) {
         Version version{std::move(backup), {}, {}, {}};
         version.made = LocalTime(version.backup.made);
         if (const auto bytes = savedata::ReadVersion(version.backup.path.string(), Files())) {

@@ -10,7 +10,7 @@ const char *CallName(Call call)
     static constexpr std::array<const char *, static_cast<std::size_t>(Call::Count)> names = {
         "Open",  "Create",   "Stat",       "Seek",       "SeekExtent", "Read",
         "Write", "Truncate", "Sync",       "SyncFolder", "Rename",     "Remove",
-        "Lock",  "Close",    "ListFolder", "MakeFolder"};
+        "Lock",  "Close",    "ListFolder", "MakeFolder", "StatPath"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -236,6 +236,12 @@ int FaultLayer::MakeFolder(const char *path)
 {
     return Strike(Call::MakeFolder) != Fault::None ? FailWith(error_)
                                                    : PosixFileLayer::MakeFolder(path);
+}
+
+int FaultLayer::StatPath(const char *path, struct stat &info)
+{
+    return Strike(Call::StatPath) != Fault::None ? FailWith(error_)
+                                                 : PosixFileLayer::StatPath(path, info);
 }
 
 } // namespace test_support

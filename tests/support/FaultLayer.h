@@ -30,6 +30,7 @@ enum class Call {
     Close,
     ListFolder,
     MakeFolder,
+    StatPath,
     Count
 };
 const char *CallName(Call call);
@@ -97,6 +98,7 @@ public:
     int Close(int fd) override;
     int ListFolder(const char *path, std::vector<std::string> &names) override;
     int MakeFolder(const char *path) override;
+    int StatPath(const char *path, struct stat &info) override;
 
 private:
     struct Hook
