@@ -1,6 +1,7 @@
 #pragma once
-// Every POSIX call a load, a save, a backup and the journal make, behind one interface, so
-// tests can make any of them fail, come up short or stop the process there.
+// Every POSIX call a load, a save, a backup, the index, the journal and the history make, behind
+// one interface, so tests can make any of them fail, come up short or stop the process there,
+// and record them to replay a power cut.
 
 #include <cstddef>
 #include <string>
