@@ -373,17 +373,22 @@ std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy 
 }
 
 std::optional<fs::path> CopyHolding(FileLayer &files, const std::string &savePath,
-                                    const BackupPolicy &policy, const FileDigest &digest)
+                                    const BackupPolicy &policy, const FileDigest &digest,
+                                    std::uint64_t size)
 {
     const auto names = CopyNames(files, policy.folder, BackupPrefix(savePath), Finished);
     if (!names)
         return std::nullopt;
     const std::vector<BackupEntry> entries = ReadBackupIndex(files, policy.folder);
     for (auto name = names->rbegin(); name != names->rend(); ++name) {
+        const fs::path copy = policy.folder / *name;
         const BackupEntry *entry = FindBackupEntry(entries, *name);
-        if (entry && entry->digest == digest &&
-            DigestOfFile(files, policy.folder / *name) == digest)
-            return policy.folder / *name;
+        std::error_code error;
+        // A copy the index lost is read only when its size could hold the content.
+        const bool candidate =
+            entry ? entry->digest == digest : fs::file_size(copy, error) == size && !error;
+        if (candidate && DigestOfFile(files, copy) == digest)
+            return copy;
     }
     return std::nullopt;
 }

@@ -53,11 +53,12 @@ std::optional<std::filesystem::path> MakeBackup(SaveFile &file, const std::strin
                                                 const FileFingerprint *seen = nullptr,
                                                 FileDigest *digest = nullptr);
 
-// The save's newest copy the index says holds that content, once the copy's own bytes have
-// been found to hash to it; a save whose content a copy already holds is not copied again.
+// The save's newest copy that holds that content (of that size): one the index says does,
+// or one it does not know, once the copy's own bytes have been found to hash to it. A save
+// whose content a copy already holds is not copied again.
 std::optional<std::filesystem::path> CopyHolding(FileLayer &files, const std::string &savePath,
                                                  const BackupPolicy &policy,
-                                                 const FileDigest &digest);
+                                                 const FileDigest &digest, std::uint64_t size);
 
 // What retention keeps beside the newest distinct contents and the young copies.
 struct KeptCopies

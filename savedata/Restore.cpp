@@ -13,7 +13,7 @@ WriteResult RestoreVersion(const std::string &savePath, const std::string &backu
     const std::optional<VersionBytes> version = ReadVersion(backupPath, files);
     if (!version || version->size < MinimumFileSize)
         return Refused(msg::VersionNotASave);
-    if (!version->Whole())
+    if (!version->Whole() || version->size > LargestWholeWrite)
         return Refused(msg::VersionNotASave, msg::why::TooLarge);
     // Every byte written comes from the copy just read.
     WriteResult written = WriteWholeSave(files, savePath, version->bytes, backup);

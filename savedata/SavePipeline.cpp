@@ -202,7 +202,7 @@ std::optional<WriteResult> SavePipeline::Backup(const Plan &plan)
     // A content one of the save's copies already holds is not copied again.
     if (const auto digest = DigestOfContent(*holds_)) {
         backupDigest_ = *digest;
-        if (auto held = CopyHolding(files_, path_, *policy_, backupDigest_)) {
+        if (auto held = CopyHolding(files_, path_, *policy_, backupDigest_, file_.Size())) {
             backup_ = std::move(*held);
             return std::nullopt;
         }
@@ -390,10 +390,12 @@ WriteResult SavePipeline::Finish()
     if (journal_)
         journal_->Clear(); // a record left by a failure here only asks; No keeps the file
     if (policy_) {
-        // The new copy, and what this write left: the editor's own, never the game's version.
+        // The new copy, and what a 書込 left: the editor's own, never the game's version. A
+        // put-back or restore writes an earlier version back, whoever wrote it.
         const BackupEntry copy{backup_.filename().string(), origin_, backupDigest_, false, {}};
+        const bool editorsOwn = plan_->pruneBackups;
         NoteVerifiedSave(files_, policy_->folder, madeBackup_ ? &copy : nullptr,
-                         BackupPrefix(path_), DigestOfContent(*print));
+                         BackupPrefix(path_), editorsOwn ? DigestOfContent(*print) : std::nullopt);
     }
     WriteResult result = Success(std::move(*print));
     // The save is verified: a problem with old copies is told beside the confirmation.

@@ -137,6 +137,10 @@ WriteResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
                          const std::filesystem::path &reuseBackup = {},
                          BackupOrigin origin = BackupOrigin::BeforeSave);
 
+// The largest whole save WriteWholeSave takes: its record holds the bytes, beside two paths,
+// within the journal's LargestRecord.
+inline constexpr std::uint64_t LargestWholeWrite = 48 * 1024;
+
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
 // backup. For putting back an earlier version of any size.

@@ -28,7 +28,7 @@ QString Lines(const QStringList &lines)
 // The whole path, the home folder as "~": which file a question is about must be plain.
 QString FullPath(const std::string &path)
 {
-    const QString full = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
+    QString full = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
     const QString home = QDir::toNativeSeparators(QDir::homePath());
     if (!home.isEmpty() && home != QStringLiteral("/") && full.startsWith(home + QLatin1Char('/')))
         return QStringLiteral("~") + full.mid(home.size());

@@ -374,18 +374,21 @@ TEST_F(HistoryRestore, PutsTheVersionBackByteForByteInPlaceAndKeepsEveryBackup)
     EXPECT_EQ(restored.message, texts::Restored);
     EXPECT_EQ(ReadFile(save), older); // 480 bytes longer than the file was
     EXPECT_EQ(Inode(), inode);
-    // The file as it was is one more version; with room for two, none was pruned.
-    const std::vector<fs::path> history = History();
-    ASSERT_EQ(history.size(), 3u);
-    EXPECT_EQ(ReadFile(history[0]), now);
-    EXPECT_EQ(history[1], second);
-    EXPECT_EQ(history[2], first);
+    // The file as it was is already held by the newer copy: that copy is named, no other made.
+    EXPECT_EQ(restored.backup, second);
+    EXPECT_EQ(History(), (std::vector<fs::path>{second, first}));
 
-    // And back again: the file shrinks to the later version's size.
-    ASSERT_TRUE(RestoreVersion(save.string(), history[0].string(), policy));
+    // And back again: the file shrinks to the later version's size. A content no copy holds
+    // becomes one more version, and none is pruned for it.
+    Bytes edited = older;
+    edited[Sakai + 19] = 1;
+    Overwrite(edited);
+    ASSERT_TRUE(RestoreVersion(save.string(), second.string(), policy));
     EXPECT_EQ(ReadFile(save), now);
     EXPECT_EQ(Inode(), inode);
-    EXPECT_EQ(History().size(), 4u);
+    const std::vector<fs::path> history = History();
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(ReadFile(history[0]), edited);
 }
 
 TEST_F(HistoryRestore, PutsBackASaveThatWasCutShort)
@@ -476,16 +479,24 @@ TEST_F(HistoryRestore, AFailureAtAnyCallEndsNewOrOldOrOffered)
     }
 }
 
+// Over 16 MiB a version is not compared; over 48 KiB its journal record would pass the
+// 64 KiB a record may have (real saves are some 20 KiB).
 TEST_F(HistoryRestore, AVersionTooLargeToCompareIsNotPutBack)
 {
-    const fs::path huge = policy.folder / (first.filename().string() + ".huge");
-    fs::copy_file(first, huge);
-    fs::resize_file(huge, (16u << 20) + 1); // sparse
-    const WriteResult result = RestoreVersion(save.string(), huge.string(), policy);
-    EXPECT_FALSE(result);
-    EXPECT_EQ(result.message, texts::VersionNotASave);
-    EXPECT_EQ(result.reason, texts::TooLarge);
-    EXPECT_EQ(ReadFile(save), now);
+    for (const std::uintmax_t size :
+         {std::uintmax_t{(16u << 20) + 1}, std::uintmax_t{48 * 1024 + 1}}) {
+        SCOPED_TRACE(size);
+        const fs::path huge = policy.folder / (first.filename().string() + ".huge");
+        fs::remove(huge);
+        fs::copy_file(first, huge);
+        fs::resize_file(huge, size); // sparse
+        const WriteResult result = RestoreVersion(save.string(), huge.string(), policy);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.message, texts::VersionNotASave);
+        EXPECT_EQ(result.reason, texts::TooLarge);
+        EXPECT_EQ(ReadFile(save), now);
+        EXPECT_EQ(History().size(), 2u) << "no copy made for it";
+    }
 }
 
 } // namespace

@@ -761,6 +761,9 @@ TEST_F(Pipeline, AFailedOverwriteOfTheGamesVersionIsOfferedBackToIt)
         EXPECT_EQ(unfinished->record.backupPath, result.backup.string());
         ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
         EXPECT_EQ(ReadFile(path), game);
+        // Put back, the game's version is still the game's: not taken for a write of ours.
+        EXPECT_NE(WrittenContent(PosixFiles(), policy.folder, BackupPrefix(path.string())),
+                  DigestOfFile(PosixFiles(), path));
     }
 }
 

@@ -335,6 +335,32 @@ TEST_F(SafeSave, EachCopyIsIndexedWithItsOrigin)
     }
 }
 
+// The index deleted or damaged between saves: no copy goes for it, and a content a copy holds
+// is found by the copy's own bytes and not copied again.
+TEST_F(SafeSave, ALostIndexCostsNoCopyAndCopiesNoContentTwice)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "deleted");
+        fs::remove_all(policy.folder);
+        dir.Write("save.001", original);
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        const WriteResult first = Save(1234);
+        ASSERT_EQ(first.outcome, SaveOutcome::Written);
+        const fs::path index = policy.folder / std::string(BackupIndexName);
+        if (damaged)
+            dir.Write(fs::relative(index, dir.path()).string(), {'j', 'u', 'n', 'k'});
+        else
+            fs::remove(index);
+        dir.Write("save.001", original); // the file as it was, from the game
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        const WriteResult again = Save(1234);
+        ASSERT_EQ(again.outcome, SaveOutcome::Written);
+        EXPECT_EQ(again.backup, first.backup);
+        EXPECT_EQ(BackupsOf(path.string(), policy), std::vector<fs::path>{first.backup});
+        EXPECT_EQ(ReadFile(first.backup), original);
+    }
+}
+
 TEST_F(SafeSave, SavesOfTheSameNameInOtherFoldersKeepTheirOwnCopies)
 {
     ASSERT_EQ(Save(1).outcome, SaveOutcome::Written);
