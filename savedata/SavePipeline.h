@@ -1,9 +1,11 @@
 #pragma once
 // The one way bytes reach a save file. The file is opened once; on that descriptor the guard
-// looks at what it holds; then a durable backup, the same look again, the journal record, the
-// writes, fsync, a read-back of every byte written and of the size, and only then success.
-// Whatever stops or fails on the way leaves the file as it was, or the journal saying what
-// the write left and which backup holds the state before it.
+// looks at what it holds. Then Run's steps: prepare (the journal's lock, a durable backup, the
+// durable record of the write, the same look again), write (the regions, the size, fsync),
+// verify (a read-back of every byte written and of the size), finish (what the file holds
+// now, the record cleared, old copies pruned), and only then success. Whatever stops or fails
+// on the way leaves the file as it was, or the journal saying what the write left and which
+// backup holds the state before it.
 
 #include "savedata/Backup.h"
 #include "savedata/Journal.h"
