@@ -310,6 +310,23 @@ TEST_F(Pipeline, FailedSavesPruneNothing)
     EXPECT_EQ(ReadFile(kept.front()), original);
 }
 
+// The copy a save made is never pruned by that save, even when nothing else keeps it: the
+// clock was set back, so its name sorts below a copy made before, and no copy counts as young.
+TEST_F(Pipeline, ASaveNeverPrunesTheCopyItMade)
+{
+    policy.keep = 1;
+    policy.keepYounger = std::chrono::system_clock::duration::zero();
+    auto clock = std::chrono::system_clock::now() + std::chrono::days(30);
+    policy.clock = [&clock] { return clock; };
+    ASSERT_EQ(Save().outcome, SaveOutcome::Written); // a copy named a month ahead
+    clock -= std::chrono::days(30);
+    image.BlockA()[6] ^= 1; // the file now holds the first save's edit: a content of its own
+    const WriteResult second = Save();
+    ASSERT_EQ(second.outcome, SaveOutcome::Written);
+    EXPECT_TRUE(fs::exists(second.backup)) << second.backup;
+    EXPECT_EQ(BackupFolder().size(), 2u);
+}
+
 // The file changed under the save: nothing is extended, filled or reported as written.
 TEST_F(Pipeline, AFileCutShortIsNeverExtended)
 {
