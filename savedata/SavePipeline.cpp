@@ -113,7 +113,7 @@ std::string_view SavePipeline::ChangedReason(Look look, int error) const
 
 void SavePipeline::Drop()
 {
-    if (journal_ && !plan_->covering)
+    if (journal_ && !keepsRecord_)
         journal_->Clear();
 }
 
@@ -130,7 +130,7 @@ WriteResult SavePipeline::PartWay(std::string_view message, std::string_view rea
         // holds is not ours, so the next save asks about it and copies it. A put-back's
         // record still describes the file: it stays.
         Drop();
-        result.unfinished = journal_.has_value() && plan_->covering;
+        result.unfinished = journal_.has_value() && keepsRecord_;
     } else {
         result.unfinished = journal_.has_value();
         result.fingerprint = now.value_or(FileFingerprint{});
@@ -169,7 +169,7 @@ WriteResult SavePipeline::PutBack()
         return PartWay(msg::WriteFailed, msg::why::SizeChanged);
     Drop();
     WriteResult result = Failure(msg::WriteFailed, msg::why::SizeChanged);
-    result.unfinished = journal_.has_value() && plan_->covering; // as it was: still unfinished
+    result.unfinished = journal_.has_value() && keepsRecord_; // as it was: still unfinished
     return result;
 }
 
@@ -307,18 +307,31 @@ SavePipeline::Stop SavePipeline::Lock()
     if (!journal_) // busy in another editor, or no state folder to hold backups either
         return errno == EWOULDBLOCK ? Failure(msg::WriteFailed, msg::why::Busy)
                                     : Failure(msg::BackupFailed, ReasonFor(errno));
-    if (plan_->covering && journal_->Read() != *plan_->covering)
+    const JournalRecord *open = plan_->covering ? plan_->covering : plan_->extending;
+    if (open && journal_->Read() != *open)
         return Failure(msg::WriteFailed, msg::why::ChangedDuring); // not the record offered
     return std::nullopt;
 }
 
-// A put-back writes no record: the one that points to the good state stays as it is.
+// A put-back writes no record: the one that points to the good state stays as it is. A whole
+// write over a save left unfinished extends that save's record, if it stays small enough.
 SavePipeline::Stop SavePipeline::Record()
 {
+    JournalRecord record{real_,    backup_.string(), backupDigest_,
+                         oldSize_, newSize_,         plan_->regions};
+    keepsRecord_ = plan_->covering != nullptr;
+    if (plan_->extending) {
+        JournalRecord extended = *plan_->extending;
+        extended.newSize = newSize_;
+        extended.regions.insert(extended.regions.end(), plan_->regions.begin(),
+                                plan_->regions.end());
+        if (EncodeRecord(extended).size() <= LargestRecord) {
+            record = std::move(extended);
+            keepsRecord_ = true;
+        }
+    }
     if (plan_->covering)
         return std::nullopt;
-    const JournalRecord record{real_,    backup_.string(), backupDigest_,
-                               oldSize_, newSize_,         plan_->regions};
     if (EncodeRecord(record).size() > LargestRecord)
         return Failure(msg::WriteFailed, msg::why::TooLarge);
     if (!journal_->Write(record)) {
@@ -344,7 +357,7 @@ SavePipeline::Stop SavePipeline::SecondLook()
         files_.Remove(backup_.c_str());
     backup_.clear();
     WriteResult result = Failure(msg::WriteFailed, ChangedReason(look, error));
-    result.unfinished = plan_->covering != nullptr;
+    result.unfinished = keepsRecord_;
     return result;
 }
 
@@ -426,13 +439,15 @@ WriteResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
 }
 
 WriteResult WriteWholeSave(FileLayer &files, const std::string &savePath,
-                           std::span<const std::uint8_t> bytes, const BackupPolicy &policy)
+                           std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
+                           const JournalRecord *unfinished)
 {
     SavePipeline pipeline(files, savePath, &policy);
     SavePipeline::Plan plan;
     plan.regions.push_back({0, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
     plan.newSize = bytes.size();
     plan.origin = BackupOrigin::BeforeRestore;
+    plan.extending = unfinished;
     return pipeline.Run(plan);
 }
 

@@ -34,8 +34,8 @@ struct WriteResult
     std::string_view reason;  // one of msg::why:: when it failed
     // The copy that holds the file as it was before this write; empty without one.
     std::filesystem::path backup;
-    // Where the backup came from: the game's version when the overwrite guard let it be saved
-    // over.
+    // Where the backup came from, as the index has it (the game's version for the file as
+    // first loaded, or when the overwrite guard let it be saved over).
     BackupOrigin backupOrigin = BackupOrigin::Unknown;
     // Failed part-way: the file holds part of the write, and the journal record stays open.
     bool unfinished = false;
@@ -75,6 +75,10 @@ public:
         // A put-back: the open record that points to the good state stays as it is until the
         // write is verified, and only then is cleared. No record of its own is written.
         const JournalRecord *covering = nullptr;
+        // A whole write over a save left unfinished under this record: the record is
+        // extended by the new bytes, never replaced, so the state before that first save
+        // stays the one offered back (unless the extended record would be too large).
+        const JournalRecord *extending = nullptr;
     };
     WriteResult Run(const Plan &plan);
 
@@ -103,7 +107,8 @@ private:
     // The index learns the new copy; its failure costs the origin only.
     void Index();
     std::string_view Prune(const Plan &plan);
-    // Drops the record unless it is a put-back's, which stays for the offer.
+    // Drops the record unless it is an earlier save's (a put-back's, or one a restore
+    // extended), which stays for the offer.
     void Drop();
     // Whether the file, after a part-way failure, holds bytes no write of this run put there.
     bool WrittenByAnother(const FileFingerprint &now) const;
@@ -130,6 +135,7 @@ private:
     std::uint64_t oldSize_ = 0, newSize_ = 0;
     std::string real_; // the save's real path, its record's key
     std::optional<JournalEntry> journal_;
+    bool keepsRecord_ = false; // the open record is an earlier save's: failures leave it
 };
 
 // The image's four regions in the order A, B, Treasury, Fleet, into the open save, which keeps
@@ -145,9 +151,12 @@ inline constexpr std::uint64_t LargestWholeWrite = 48 * 1024;
 
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
-// backup. For putting back an earlier version of any size.
+// backup. For putting back an earlier version of any size up to LargestWholeWrite.
+// unfinished: the open record of a save of this file that stopped part-way, which the write
+// extends.
 WriteResult WriteWholeSave(FileLayer &files, const std::string &savePath,
-                           std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
+                           std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
+                           const JournalRecord *unfinished = nullptr);
 
 // The put-back of an unfinished save: the backup's bytes, under the record that points to
 // them, which is cleared only once they are verified in the file.

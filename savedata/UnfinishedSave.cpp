@@ -27,9 +27,12 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
     if (!now.IsOpen() || !old.IsOpen() || !now.IsRegular() || !old.IsRegular() ||
         old.Size() != record.oldSize)
         return false;
+    // Between the sizes before and after, or up to the end of a region written past both.
+    std::uint64_t largest = std::max(record.oldSize, record.newSize);
+    for (const WrittenRegion &region : record.regions)
+        largest = std::max<std::uint64_t>(largest, region.offset + region.bytes.size());
     const std::uint64_t size = now.Size();
-    if (size < std::min(record.oldSize, record.newSize) ||
-        size > std::max(record.oldSize, record.newSize))
+    if (size < std::min(record.oldSize, record.newSize) || size > largest)
         return false;
     OldOrNew check(record.regions, false);
     const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size));

@@ -101,11 +101,12 @@ TEST_F(Crash, StoppedAtEveryCallEndsNewOrOld)
 }
 
 // The recovery itself stopped at each of its calls: a put-back of a save that stopped part-way,
-// and a 履歴 restore. The next start either asks, and はい gives the state before the first
-// unfinished write byte for byte, or finds the file already in a finished state.
+// a 履歴 restore, and a restore while such a save is still unfinished. The next start either
+// asks, and はい gives the state before the first unfinished write byte for byte, or finds the
+// file already in a finished state.
 TEST_F(Crash, AStoppedPutBackOrRestoreIsOfferedAgain)
 {
-    enum class Kind { PutBack, Restore };
+    enum class Kind { PutBack, Restore, RestoreOverUnfinished };
     struct Scene
     {
         Bytes before;                // what the question must give back
@@ -117,16 +118,25 @@ TEST_F(Crash, AStoppedPutBackOrRestoreIsOfferedAgain)
     const auto scene = [&](Kind kind) {
         Reset();
         Scene made;
-        if (kind == Kind::PutBack) {
+        if (kind == Kind::PutBack || kind == Kind::RestoreOverUnfinished) {
             FaultLayer failing;
             failing.FailAt(Call::Write, 5, ENOSPC); // the treasury, after Block A and B
             const WriteResult failed = Save(failing);
             EXPECT_TRUE(failed.unfinished);
             const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
             EXPECT_TRUE(unfinished);
-            made = {original, {original}, failed.backup, [this, save = *unfinished](FileLayer &f) {
+            if (kind == Kind::PutBack) {
+                made = {
+                    original, {original}, failed.backup, [this, save = *unfinished](FileLayer &f) {
                         PutBackUnfinishedSave(f, save, policy);
                     }};
+            } else { // 履歴 picks another version while the save is still unfinished
+                const Bytes version = SaveBuilder(77, 24000).bytes();
+                const fs::path copy = dir.Write("version.bak", version);
+                made = {original, {original, version}, failed.backup, [this, copy](FileLayer &f) {
+                            RestoreVersion(path.string(), copy.string(), policy, f);
+                        }};
+            }
         } else {
             const WriteResult saved = Save();
             EXPECT_EQ(saved.outcome, SaveOutcome::Written);
@@ -136,8 +146,10 @@ TEST_F(Crash, AStoppedPutBackOrRestoreIsOfferedAgain)
         }
         return made;
     };
-    for (const Kind kind : {Kind::PutBack, Kind::Restore}) {
-        const char *name = kind == Kind::PutBack ? "put-back" : "restore";
+    for (const Kind kind : {Kind::PutBack, Kind::Restore, Kind::RestoreOverUnfinished}) {
+        const char *name = kind == Kind::PutBack   ? "put-back"
+                           : kind == Kind::Restore ? "restore"
+                                                   : "restore over an unfinished save";
         FaultLayer probe;
         scene(kind).run(probe);
         const std::vector<Call> calls = probe.Trace();
