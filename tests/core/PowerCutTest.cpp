@@ -182,4 +182,28 @@ TEST_F(PowerCut, ARestoreCutAtAnyMomentEndsInTheVersionOrOffersTheFileAsItWas)
               << " states tried\n";
 }
 
+// この版に戻す while a save is still unfinished: the version, or the question whose はい gives
+// the file as it was before that first save, never the mixed file without a question.
+TEST_F(PowerCut, ARestoreOverAnUnfinishedSaveCutAtAnyMomentStillOffersTheFirstState)
+{
+    FaultLayer failing;
+    failing.FailAt(Call::Write, 5, ENOSPC); // at the treasury, after Block A and B
+    ASSERT_TRUE(Save(failing).unfinished);
+    const Bytes mixed = ReadFile(path);
+    const Bytes version = SaveBuilder(77, 20480).bytes();
+    const fs::path copy = policy.folder / "save.001.00000000.20261220T041500.123456Z.00.bak";
+    dir.Write(copy.lexically_relative(dir.path()).string(), version);
+    PowerCutLayer files(dir.path());
+    const WriteResult result = RestoreVersion(path.string(), copy.string(), policy, files);
+    ASSERT_TRUE(result) << result.message << " " << result.reason;
+    ASSERT_FALSE(files.MissedAny());
+    const int states = ForEachPowerCut(files, [&](const std::string &cut) {
+        SCOPED_TRACE(cut);
+        ExpectWholeCopies(policy, {original, mixed, version});
+        ExpectNewOrTheQuestionGivesOld(path, policy, version, original);
+    });
+    std::cout << "a restore over an unfinished save: " << files.Recorded() << " calls recorded, "
+              << states << " states tried\n";
+}
+
 } // namespace
