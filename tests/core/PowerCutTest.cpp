@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -123,87 +124,91 @@ protected:
                 image.BlockB()[at - KyotenBase] ^= 0x33;
         }
     }
+
+    // The operation through the power-cut layer, then the next start on every state a cut
+    // may leave: newer, older, or the question that gives older; copies holds every state a
+    // finished backup may hold.
+    void ExpectEveryCutEndsWell(const char *what,
+                                const std::function<WriteResult(FileLayer &)> &operation,
+                                const std::vector<Bytes> &copies, const Bytes &newer,
+                                const Bytes &older)
+    {
+        PowerCutLayer files(dir.path());
+        const WriteResult result = operation(files);
+        ASSERT_TRUE(result) << result.message << " " << result.reason;
+        ASSERT_FALSE(files.MissedAny());
+        const int states = ForEachPowerCut(files, [&](const std::string &cut) {
+            SCOPED_TRACE(cut);
+            ExpectWholeCopies(policy, copies);
+            ExpectNewOrTheQuestionGivesOld(path, policy, newer, older);
+        });
+        std::cout << what << ": " << files.Recorded() << " calls recorded, " << states
+                  << " states tried\n";
+    }
+
+    // A save stopped by a full disk at the treasury, after Block A and B: what it left.
+    Bytes StopASavePartWay()
+    {
+        FaultLayer failing;
+        failing.FailAt(Call::Write, 5, ENOSPC);
+        EXPECT_TRUE(Save(failing).unfinished);
+        return ReadFile(path);
+    }
+
+    // An earlier version among the save's copies, for この版に戻す.
+    fs::path CopyOfTheVersion() const
+    {
+        fs::path copy = policy.folder / "save.001.00000000.20261220T041500.123456Z.00.bak";
+        dir.Write(copy.lexically_relative(dir.path()).string(), version);
+        return copy;
+    }
+
+    const Bytes version = SaveBuilder(77, 20480).bytes();
 };
 
 TEST_F(PowerCut, ASaveCutAtAnyMomentEndsNewOrOffersTheOld)
 {
-    PowerCutLayer files(dir.path());
-    const WriteResult result = Save(files);
-    ASSERT_EQ(result.outcome, SaveOutcome::Written) << result.message << " " << result.reason;
-    ASSERT_FALSE(files.MissedAny());
-    const int states = ForEachPowerCut(files, [&](const std::string &cut) {
-        SCOPED_TRACE(cut);
-        ExpectWholeCopies(policy, {original});
-        ExpectNewOrTheQuestionGivesOld(path, policy, wanted, original);
-    });
-    std::cout << "a save: " << files.Recorded() << " calls recorded, " << states
-              << " states tried\n";
+    ExpectEveryCutEndsWell(
+        "a save", [&](FileLayer &files) { return Save(files); }, {original}, wanted, original);
 }
 
 // はい to the question after a save that failed part-way: the file as it was before that save,
 // or the question again, whose はい gives it.
 TEST_F(PowerCut, APutBackCutAtAnyMomentEndsInTheFileAsItWasOrAsksAgain)
 {
-    FaultLayer failing;
-    failing.FailAt(Call::Write, 5, ENOSPC); // at the treasury, after Block A and B
-    ASSERT_TRUE(Save(failing).unfinished);
+    const Bytes mixed = StopASavePartWay();
     const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
     ASSERT_TRUE(unfinished);
-    const Bytes mixed = ReadFile(path);
-    PowerCutLayer files(dir.path());
-    const WriteResult put = PutBackUnfinishedSave(files, *unfinished, policy);
-    ASSERT_TRUE(put) << put.message << " " << put.reason;
-    ASSERT_FALSE(files.MissedAny());
-    const int states = ForEachPowerCut(files, [&](const std::string &cut) {
-        SCOPED_TRACE(cut);
-        ExpectWholeCopies(policy, {original, mixed});
-        ExpectNewOrTheQuestionGivesOld(path, policy, original, original);
-    });
-    std::cout << "a put-back: " << files.Recorded() << " calls recorded, " << states
-              << " states tried\n";
+    ExpectEveryCutEndsWell(
+        "a put-back",
+        [&](FileLayer &files) { return PutBackUnfinishedSave(files, *unfinished, policy); },
+        {original, mixed}, original, original);
 }
 
 // 履歴's この版に戻す: the version, or the file as it was, or the question that gives that.
 TEST_F(PowerCut, ARestoreCutAtAnyMomentEndsInTheVersionOrOffersTheFileAsItWas)
 {
-    const Bytes version = SaveBuilder(77, 20480).bytes();
-    const fs::path copy = policy.folder / "save.001.00000000.20261220T041500.123456Z.00.bak";
-    dir.Write(copy.lexically_relative(dir.path()).string(), version);
-    PowerCutLayer files(dir.path());
-    const WriteResult result = RestoreVersion(path.string(), copy.string(), policy, files);
-    ASSERT_TRUE(result) << result.message << " " << result.reason;
-    ASSERT_FALSE(files.MissedAny());
-    const int states = ForEachPowerCut(files, [&](const std::string &cut) {
-        SCOPED_TRACE(cut);
-        ExpectWholeCopies(policy, {original, version});
-        ExpectNewOrTheQuestionGivesOld(path, policy, version, original);
-    });
-    std::cout << "a restore: " << files.Recorded() << " calls recorded, " << states
-              << " states tried\n";
+    const fs::path copy = CopyOfTheVersion();
+    ExpectEveryCutEndsWell(
+        "a restore",
+        [&](FileLayer &files) {
+            return RestoreVersion(path.string(), copy.string(), policy, files);
+        },
+        {original, version}, version, original);
 }
 
 // この版に戻す while a save is still unfinished: the version, or the question whose はい gives
 // the file as it was before that first save, never the mixed file without a question.
 TEST_F(PowerCut, ARestoreOverAnUnfinishedSaveCutAtAnyMomentStillOffersTheFirstState)
 {
-    FaultLayer failing;
-    failing.FailAt(Call::Write, 5, ENOSPC); // at the treasury, after Block A and B
-    ASSERT_TRUE(Save(failing).unfinished);
-    const Bytes mixed = ReadFile(path);
-    const Bytes version = SaveBuilder(77, 20480).bytes();
-    const fs::path copy = policy.folder / "save.001.00000000.20261220T041500.123456Z.00.bak";
-    dir.Write(copy.lexically_relative(dir.path()).string(), version);
-    PowerCutLayer files(dir.path());
-    const WriteResult result = RestoreVersion(path.string(), copy.string(), policy, files);
-    ASSERT_TRUE(result) << result.message << " " << result.reason;
-    ASSERT_FALSE(files.MissedAny());
-    const int states = ForEachPowerCut(files, [&](const std::string &cut) {
-        SCOPED_TRACE(cut);
-        ExpectWholeCopies(policy, {original, mixed, version});
-        ExpectNewOrTheQuestionGivesOld(path, policy, version, original);
-    });
-    std::cout << "a restore over an unfinished save: " << files.Recorded() << " calls recorded, "
-              << states << " states tried\n";
+    const Bytes mixed = StopASavePartWay();
+    const fs::path copy = CopyOfTheVersion();
+    ExpectEveryCutEndsWell(
+        "a restore over an unfinished save",
+        [&](FileLayer &files) {
+            return RestoreVersion(path.string(), copy.string(), policy, files);
+        },
+        {original, mixed, version}, version, original);
 }
 
 } // namespace
