@@ -1,6 +1,9 @@
 #include "savedata/History.h"
 
 #include "savedata/Backup.h"
+#include "savedata/Layout.h"
+#include "savedata/Messages.h"
+#include "savedata/SaveCheck.h"
 #include "savedata/SaveFile.h"
 
 #include <algorithm>
@@ -40,6 +43,68 @@ std::optional<VersionBytes> ReadVersion(const std::string &path, FileLayer &file
     if (!file.ReadAt(0, version.bytes))
         return std::nullopt;
     return version;
+}
+
+CopyCheck CheckCopy(const std::optional<VersionBytes> &copy, const FileDigest *indexed)
+{
+    if (!copy)
+        return CopyCheck::Gone;
+    if (copy->size < MinimumFileSize)
+        return CopyCheck::TooShort;
+    if (!copy->Whole())
+        return CopyCheck::TooLarge;
+    if (indexed)
+        return DigestOf(copy->bytes) == *indexed ? CopyCheck::Sound : CopyCheck::Damaged;
+    // Without a hash, only what the editor asks of any file it loads.
+    return CheckSave(copy->bytes) ? CopyCheck::Unchecked : CopyCheck::NotASave;
+}
+
+std::string_view CheckMark(CopyCheck check)
+{
+    switch (check) {
+    case CopyCheck::Sound:
+        return msg::mark::Sound;
+    case CopyCheck::Unchecked:
+        return msg::mark::Unchecked;
+    case CopyCheck::Gone:
+        return msg::mark::Gone;
+    case CopyCheck::TooShort:
+        return msg::mark::TooShort;
+    case CopyCheck::TooLarge:
+        return msg::mark::TooLarge;
+    case CopyCheck::NotASave:
+        return msg::mark::NotASave;
+    case CopyCheck::Damaged:
+        break;
+    }
+    return msg::mark::Damaged;
+}
+
+std::string_view CheckReason(CopyCheck check)
+{
+    switch (check) {
+    case CopyCheck::Sound:
+    case CopyCheck::Unchecked:
+        return {};
+    case CopyCheck::Gone:
+        return msg::why::CopyGone;
+    case CopyCheck::TooShort:
+        return msg::why::CopyTooShort;
+    case CopyCheck::TooLarge:
+        return msg::why::TooLarge;
+    case CopyCheck::NotASave:
+        return msg::why::CopyNotASave;
+    case CopyCheck::Damaged:
+        break;
+    }
+    return msg::why::CopyDamaged;
+}
+
+FileDigest DigestOf(std::span<const std::uint8_t> bytes)
+{
+    Sha256 sum;
+    sum.Update(bytes);
+    return sum.Finish();
 }
 
 } // namespace savedata

@@ -440,13 +440,13 @@ WriteResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
 
 WriteResult WriteWholeSave(FileLayer &files, const std::string &savePath,
                            std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
-                           const JournalRecord *unfinished)
+                           const JournalRecord *unfinished, BackupOrigin origin)
 {
     SavePipeline pipeline(files, savePath, &policy);
     SavePipeline::Plan plan;
     plan.regions.push_back({0, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
     plan.newSize = bytes.size();
-    plan.origin = BackupOrigin::BeforeRestore;
+    plan.origin = origin;
     plan.extending = unfinished;
     return pipeline.Run(plan);
 }

@@ -153,10 +153,11 @@ inline constexpr std::uint64_t LargestWholeWrite = 48 * 1024;
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
 // backup. For putting back an earlier version of any size up to LargestWholeWrite.
 // unfinished: the open record of a save of this file that stopped part-way, which the write
-// extends.
+// extends. origin: what the copy of the file as it was is, in the backup index.
 WriteResult WriteWholeSave(FileLayer &files, const std::string &savePath,
                            std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
-                           const JournalRecord *unfinished = nullptr);
+                           const JournalRecord *unfinished = nullptr,
+                           BackupOrigin origin = BackupOrigin::BeforeRestore);
 
 // The put-back of an unfinished save: the backup's bytes, under the record that points to
 // them, which is cleared only once they are verified in the file.

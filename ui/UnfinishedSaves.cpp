@@ -1,63 +1,29 @@
 #include "ui/UnfinishedSaves.h"
 
 #include "ui/MessageBox.h"
+#include "ui/SaveNames.h"
 #include "ui/Window.h"
 
 #include "savedata/Messages.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdlib>
 #include <optional>
 
 namespace {
 
-QString FileName(const std::string &path)
-{
-    return QFileInfo(QFile::decodeName(path.c_str())).fileName();
-}
-
 QString Lines(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
 }
 
-// The whole path, the home folder as "~": which file a question is about must be plain.
-QString FullPath(const std::string &path)
-{
-    QString full = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
-    const QString home = QDir::toNativeSeparators(QDir::homePath());
-    if (!home.isEmpty() && home != QStringLiteral("/") && full.startsWith(home + QLatin1Char('/')))
-        return QStringLiteral("~") + full.mid(home.size());
-    return full;
-}
-
-// When the backup was made, in local time, from its name.
-QString BackupTime(const std::string &backup)
-{
-    const auto made = savedata::CopyMadeAt(std::filesystem::path(backup).filename().string());
-    if (!made)
-        return {};
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(made->time_since_epoch()).count();
-    return Utf8(savedata::msg::BackupTimeLabel) +
-           QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(
-               QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-}
-
 // Under a put-back question: the file by its whole path, the reason if any, and the backup
-// with its time.
+// by its time and folder.
 QString QuestionDetail(const savedata::JournalRecord &record, std::string_view reason,
                        savedata::BackupOrigin origin = savedata::BackupOrigin::BeforeSave)
 {
-    QStringList lines{Utf8(savedata::msg::FileLabel) + FullPath(record.savePath)};
+    QStringList lines{Utf8(savedata::msg::FileLabel) + ShownPath(record.savePath)};
     if (!reason.empty())
         lines << Utf8(savedata::msg::ReasonLabel) + Utf8(reason);
-    if (const QString time = BackupTime(record.backupPath); !time.isEmpty())
-        lines << time;
     lines << BackupDetail(record.backupPath, origin);
     return Lines(lines);
 }
@@ -69,7 +35,7 @@ void ReportDroppedRecords(const std::vector<std::string> &refused)
         return;
     QStringList lines;
     for (const std::string &save : refused)
-        lines << Utf8(savedata::msg::FileLabel) + FullPath(save);
+        lines << Utf8(savedata::msg::FileLabel) + ShownPath(save);
     ShowMessage(MessageIcon::Warning, savedata::msg::RecordsDropped, Lines(lines));
 }
 
@@ -86,7 +52,7 @@ void Offer(const savedata::UnfinishedSave &save, std::string_view question, Mess
         savedata::PutBackUnfinishedSave(savedata::PosixFiles(), save, policy);
     if (put)
         ShowMessage(MessageIcon::Information, savedata::msg::PutBackDone,
-                    Utf8(savedata::msg::FileLabel) + FileName(save.record.savePath));
+                    Utf8(savedata::msg::FileLabel) + ShownPath(save.record.savePath));
     else
         ShowMessage(MessageIcon::Error, put.message,
                     Lines({FailureDetail(save.record.savePath, put.reason),
@@ -102,7 +68,7 @@ savedata::BackupPolicy PlayerBackups()
 
 QString FailureDetail(const std::string &savePath, std::string_view reason)
 {
-    QStringList lines{Utf8(savedata::msg::FileLabel) + FileName(savePath)};
+    QStringList lines{Utf8(savedata::msg::FileLabel) + ShownPath(savePath)};
     if (!reason.empty())
         lines << Utf8(savedata::msg::ReasonLabel) + Utf8(reason);
     return Lines(lines);
@@ -112,11 +78,10 @@ QString BackupDetail(const std::filesystem::path &backup, savedata::BackupOrigin
 {
     if (backup.empty())
         return {};
-    const QFileInfo copy(QFile::decodeName(backup.c_str()));
     const std::string_view label = origin == savedata::BackupOrigin::GamesVersion
                                        ? savedata::msg::GamesVersionLabel
                                        : savedata::msg::BackupLabel;
-    return Lines({Utf8(label), QDir::toNativeSeparators(copy.path()), copy.fileName()});
+    return Lines({Utf8(label), CopyLines(backup)});
 }
 
 QString SavedDetail(const savedata::WriteResult &saved)

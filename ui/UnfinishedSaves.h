@@ -15,9 +15,10 @@
 // Where the player's backups and the journal of unfinished saves live.
 savedata::BackupPolicy PlayerBackups();
 
-// "ファイル：<name>" and "理由：<reason>", one a line.
+// "ファイル：<path>" (the home as "~") and "理由：<reason>", one a line.
 QString FailureDetail(const std::string &savePath, std::string_view reason);
-// The backup's folder and its file name, under a label that says what it holds.
+// The backup by its local time and folder, then its file name, under a label that says what
+// it holds.
 QString BackupDetail(const std::filesystem::path &backup,
                      savedata::BackupOrigin origin = savedata::BackupOrigin::BeforeSave);
 // Under the confirmation: the backup, and a problem with old copies as a second line.

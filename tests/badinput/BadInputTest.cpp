@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -388,7 +389,12 @@ void BadInputTest::unfinishedSaveIsOfferedBack()
     // Which file by its whole path, and when its backup was made.
     const QStringList lines = recorder->askedQuestions.first().informative.split(u'\n');
     QCOMPARE(lines.value(0), FileLabel + QFileInfo(path).canonicalFilePath());
-    QVERIFY2(lines.value(1).startsWith(BackupTimeLabel), qPrintable(lines.value(1)));
+    // The backup under its label, by its local time and folder, then its name.
+    QCOMPARE(lines.value(1), BackupLabel);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d　"))
+                 .match(lines.value(2))
+                 .hasMatch(),
+             qPrintable(lines.value(2)));
     QCOMPARE(ReadAll(path), answer ? before : left);
     const QList<ShownMessage> putBack{Information(PutBackDone)};
     QCOMPARE(recorder->messages, answer ? putBack : QList<ShownMessage>{});

@@ -9,7 +9,8 @@
 //   dialog-warlord.png    武将設定 opened on the roster's first row
 //   dialog-stronghold.png 拠点設定 opened on the roster's second row
 //   dialog-history.png    履歴 after two saves (more soldiers for the first warlord, then
-//                         another treasury), the older version selected
+//                         another treasury), the older version pinned, with a note, and
+//                         selected
 //
 // The demo's first 織田家 stronghold has a second copy of its strength that lags behind the
 // first; the dialog shows the second copy, so that row's dialog would not match the roster.
@@ -22,8 +23,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -84,7 +87,16 @@ bool HistoryShot(EditorSession &editor, const QDir &out)
 
     bool ok = false;
     NextModal history([&ok, &out](QDialog *dialog) {
-        ClickRow(dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1")), 1);
+        auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        list->topLevelItem(2)->setCheckState(2, Qt::Checked); // ピン
+        QTest::qWait(50);
+        ClickRow(list, 2);
+        QTest::keyClick(list, Qt::Key_F2);
+        if (auto *note = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+            note->setText(QStringLiteral("兵を増やす前"));
+            QTest::keyClick(note, Qt::Key_Return);
+        }
+        QTest::qWait(50);
         ok = Grab(dialog, out.filePath(QStringLiteral("dialog-history.png")));
     });
     QApplication::setActiveWindow(editor.form());
@@ -110,8 +122,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     QtTempFolder scratch;
-    const QString save = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                  : StandardSave().WriteTo(scratch.filePath("save.001"));
+    QString save = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                            : StandardSave().WriteTo(scratch.filePath("save.001"));
+    // Below the (isolated) home, where a player's prefix is: 履歴 names it from "~".
+    const QString shown = QDir::homePath() + QStringLiteral("/.wine/drive_c/Games/ZOMAR/Data_S");
+    QDir().mkpath(shown);
+    const QString copy = shown + QLatin1Char('/') + QFileInfo(save).fileName();
+    QFile::remove(copy);
+    if (QFile::copy(save, copy))
+        save = copy;
 
     MessageRecorder messages;
     EditorSession editor;
