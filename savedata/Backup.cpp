@@ -383,10 +383,12 @@ std::optional<fs::path> CopyHolding(FileLayer &files, const std::string &savePat
     for (auto name = names->rbegin(); name != names->rend(); ++name) {
         const fs::path copy = policy.folder / *name;
         const BackupEntry *entry = FindBackupEntry(entries, *name);
-        std::error_code error;
         // A copy the index lost is read only when its size could hold the content.
-        const bool candidate =
-            entry ? entry->digest == digest : fs::file_size(copy, error) == size && !error;
+        struct stat info
+        {};
+        const bool candidate = entry ? entry->digest == digest
+                                     : files.StatPath(copy.c_str(), info) == 0 &&
+                                           static_cast<std::uint64_t>(info.st_size) == size;
         if (candidate && DigestOfFile(files, copy) == digest)
             return copy;
     }
