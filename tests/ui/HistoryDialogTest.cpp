@@ -67,42 +67,42 @@ QString DifferenceText(QDialog *dialog)
     return Child<QPlainTextEdit>(dialog, "Memo1")->toPlainText();
 }
 
-// The popup a right-click on control opened, closed again at once: its name and its entries.
-struct Popup
+// A right-click on control; the popup it opens is closed again as soon as it shows, after its
+// name and entries are taken, and with trigger its entry of that index runs. Wait for shown.
+class RightClick
 {
+public:
+    explicit RightClick(QWidget *control, int trigger = -1)
+    {
+        // A control with a menu of its own runs it in a loop of its own: close it from inside.
+        // Such a menu deletes itself on closing.
+        closer_.setInterval(5);
+        QObject::connect(&closer_, &QTimer::timeout, [this, trigger] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            closer_.stop();
+            shown = true;
+            name = menu->objectName();
+            for (const QAction *action : menu->actions())
+                entries << action->text();
+            menu->close();
+            if (trigger >= 0)
+                menu->actions().at(trigger)->trigger();
+        });
+        closer_.start();
+        const QPoint at = control->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+        QApplication::sendEvent(control, &event);
+    }
+
     bool shown = false;
     QString name;
     QStringList entries;
-};
 
-Popup RightClick(QWidget *control, int trigger = -1)
-{
-    Popup popup;
-    // A control with a menu of its own runs it in a loop of its own: close it from inside. Such
-    // a menu deletes itself on closing.
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&popup, &closer, trigger] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        closer.stop();
-        popup.shown = true;
-        popup.name = menu->objectName();
-        for (const QAction *action : menu->actions())
-            popup.entries << action->text();
-        menu->close();
-        if (trigger >= 0)
-            menu->actions().at(trigger)->trigger();
-    });
-    closer.start();
-    const QPoint at = control->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
-    QApplication::sendEvent(control, &event);
-    for (int waited = 0; !popup.shown && waited < 500; waited += 5)
-        QTest::qWait(5);
-    return popup;
-}
+private:
+    QTimer closer_;
+};
 
 } // namespace
 
@@ -217,8 +217,8 @@ void HistoryDialogTest::rightClickMenu()
     else if (auto *box = qobject_cast<QComboBox *>(target))
         target = box->lineEdit();
 
-    const Popup popup = RightClick(target);
-    QVERIFY(popup.shown);
+    const RightClick popup(target);
+    QTRY_VERIFY(popup.shown);
     QCOMPARE(popup.name == QStringLiteral("FileMenu"), fileMenu);
     if (fileMenu)
         QCOMPARE(popup.entries, (QStringList{"読込\tCtrl+O", "書込\tCtrl+S", "履歴\tCtrl+H"}));
@@ -258,7 +258,8 @@ void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst()
         differences << DifferenceText(dialog);
     });
     if (byMenu) {
-        QVERIFY(RightClick(editor.form(), 2).shown);
+        const RightClick popup(editor.form(), 2);
+        QTRY_VERIFY(popup.shown);
     } else if (!focus.isEmpty()) {
         auto *field = Child<QWidget>(editor.form(), focus.toLatin1().constData());
         QApplication::setActiveWindow(editor.form());
