@@ -1,7 +1,9 @@
 #include "savedata/HistoryDiff.h"
 
 #include "savedata/Cp932.h"
+#include "savedata/FieldTable.h"
 #include "savedata/Layout.h"
+#include "savedata/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -14,42 +16,8 @@ namespace {
 constexpr std::string_view Gap = "　"; // between a record's name and a field's label
 constexpr std::string_view Arrow = " → ";
 
-// A field as its dialog labels it, without the label's padding.
-struct Field
-{
-    std::size_t offset; // within the record
-    std::string_view label;
-    bool house = false;
-};
-
 constexpr std::string_view HouseLabel = "勢力";
-
-constexpr std::array<Field, 5> WarlordFields = {{
-    {BusyoRec::Faction, HouseLabel, true},
-    {BusyoRec::Combat, "戦闘能力"},
-    {BusyoRec::Troops, "兵数"},
-    {BusyoRec::Guns, "鉄砲数"},
-    {BusyoRec::Cannons, "大筒数"},
-}};
-
-// Strength, garrison and food by the second copies, which the dialog shows.
-constexpr std::array<Field, 8> StrongholdFields = {{
-    {KyotenRec::Faction, HouseLabel, true},
-    {KyotenRec::Strength2, "城強度"},
-    {KyotenRec::Garrison2, "城守兵数"},
-    {KyotenRec::Guns, "鉄砲数"},
-    {KyotenRec::Food2, "兵糧"},
-    {KyotenRec::Koku, "石高"},
-    {KyotenRec::Income, "年収"},
-    {KyotenRec::Population, "人口"},
-}};
-
-constexpr std::array<std::string_view, FleetSize> FleetLabels = {
-    "コウラギ　木船/鉄砲", "コウラギ　鉄船/鉄砲", "コウラギ　鉄船/大筒",
-    "ヒヅメロ　木船/鉄砲", "ヒヅメロ　鉄船/鉄砲", "ヒヅメロ　鉄船/大筒",
-};
-
-constexpr std::string_view TreasuryLabel = "資金";
+constexpr const Field &TreasuryField = FieldsOf(RecordKind::Treasury)[0];
 
 std::string HouseText(std::uint8_t code)
 {
@@ -66,25 +34,18 @@ public:
           listed_(common_, false)
     {}
 
-    void Records(std::size_t base, std::size_t size, std::size_t count,
-                 std::span<const Field> fields, std::size_t nameSize, std::string_view kind,
-                 std::size_t &changedRecords)
+    // The house, then the fields; a field kept twice by the copy its dialog shows.
+    void Records(RecordKind kind, std::size_t base, std::size_t count, std::size_t houseByte,
+                 std::size_t nameSize, std::string_view kindName, std::size_t &changedRecords)
     {
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t record = base + i * size;
-            bool changed = false;
-            for (const Field &field : fields) {
-                const std::size_t at = record + field.offset;
-                if (!Mark(at, 1) || version_[at] == now_[at])
-                    continue;
-                const auto text = [&](std::uint8_t value) {
-                    return field.house ? HouseText(value) : std::to_string(value);
-                };
-                Line(RecordName(record, nameSize, kind, i) + std::string(Gap) +
-                         std::string(field.label),
-                     text(version_[at]), text(now_[at]));
-                changed = true;
-            }
+            const std::size_t record = base + i * RecordSize(kind);
+            const auto name = [&] { return RecordName(record, nameSize, kindName, i); };
+            bool changed = ByteLine(record + houseByte, name, HouseLabel, HouseText);
+            for (const Field &field : FieldsOf(kind))
+                changed = ByteLine(record + field.ShownOffset(), name, field.diffLabel,
+                                   [](std::uint8_t value) { return std::to_string(value); }) ||
+                          changed;
             changedRecords += changed ? 1 : 0;
         }
     }
@@ -92,11 +53,11 @@ public:
     bool Fleet()
     {
         bool changed = false;
-        for (std::size_t i = 0; i < FleetSize; ++i) {
-            const std::size_t at = FleetOffset + i;
+        for (const Field &field : FieldsOf(RecordKind::Fleet)) {
+            const std::size_t at = FleetOffset + field.offset;
             if (!Mark(at, 1) || version_[at] == now_[at])
                 continue;
-            Line(std::string(FleetLabels[i]), std::to_string(version_[at]),
+            Line(std::string(field.diffLabel), std::to_string(version_[at]),
                  std::to_string(now_[at]));
             changed = true;
         }
@@ -110,7 +71,7 @@ public:
         const std::int32_t before = Int32At(version_), after = Int32At(now_);
         if (before == after)
             return false;
-        Line(std::string(TreasuryLabel), std::to_string(before), std::to_string(after));
+        Line(std::string(TreasuryField.diffLabel), std::to_string(before), std::to_string(after));
         return true;
     }
 
@@ -125,6 +86,16 @@ public:
     std::vector<std::string> TakeLines() { return std::move(lines_); }
 
 private:
+    // One line for a changed byte; true when it changed.
+    template <typename Name, typename Text>
+    bool ByteLine(std::size_t at, const Name &name, std::string_view label, const Text &text)
+    {
+        if (!Mark(at, 1) || version_[at] == now_[at])
+            return false;
+        Line(name() + std::string(Gap) + std::string(label), text(version_[at]), text(now_[at]));
+        return true;
+    }
+
     // Marks a field as listed; false when either file ends before it.
     bool Mark(std::size_t at, std::size_t width)
     {
@@ -150,12 +121,9 @@ private:
         return name;
     }
 
-    std::int32_t Int32At(std::span<const std::uint8_t> file) const
+    static std::int32_t Int32At(std::span<const std::uint8_t> file)
     {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < TreasurySize; ++i)
-            value |= static_cast<std::uint32_t>(file[TreasuryOffset + i]) << (8 * i);
-        return static_cast<std::int32_t>(value);
+        return static_cast<std::int32_t>(ReadLE32(file.subspan(TreasuryOffset, TreasurySize)));
     }
 
     std::span<const std::uint8_t> version_, now_;
@@ -189,9 +157,9 @@ VersionDifference CompareVersions(std::span<const std::uint8_t> version, std::ui
     difference.versionSize = versionSize;
     difference.nowSize = nowSize;
     Comparison comparison(version, now);
-    comparison.Records(BlockAOffset, BusyoRec::Size, BusyoRec::Count, WarlordFields,
+    comparison.Records(RecordKind::Warlord, BlockAOffset, BusyoRec::Count, BusyoRec::Faction,
                        BusyoRec::NameSize, "武将", difference.warlords);
-    comparison.Records(BlockBOffset, KyotenRec::Size, KyotenRec::Count, StrongholdFields,
+    comparison.Records(RecordKind::Stronghold, BlockBOffset, KyotenRec::Count, KyotenRec::Faction,
                        KyotenRec::NameSize, "拠点", difference.strongholds);
     difference.treasury = comparison.Treasury();
     difference.fleet = comparison.Fleet();
@@ -213,7 +181,7 @@ std::string SummaryLine(const VersionDifference &difference)
     if (difference.strongholds > 0)
         parts.push_back(Count("拠点", difference.strongholds));
     if (difference.treasury)
-        parts.push_back(std::string(TreasuryLabel));
+        parts.push_back(std::string(TreasuryField.diffLabel));
     if (difference.fleet)
         parts.push_back("軍船");
     if (difference.otherBytes > 0 || difference.otherAtLeast)

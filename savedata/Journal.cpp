@@ -1,5 +1,6 @@
 #include "savedata/Journal.h"
 
+#include "savedata/LittleEndian.h"
 #include "savedata/SaveFile.h"
 #include "savedata/Sha256.h"
 
@@ -18,8 +19,7 @@ constexpr std::uint64_t LargestRecord = 1ull << 30;
 
 void PutNumber(std::vector<std::uint8_t> &out, std::uint64_t value)
 {
-    for (std::size_t i = 0; i < 8; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    AppendLittleEndian(out, value);
 }
 
 void PutBytes(std::vector<std::uint8_t> &out, std::span<const std::uint8_t> bytes)
@@ -49,9 +49,7 @@ public:
     {
         if (bytes_.size() < 8)
             return false;
-        value = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            value |= static_cast<std::uint64_t>(bytes_[i]) << (8 * i);
+        value = ReadLE64(bytes_);
         bytes_ = bytes_.subspan(8);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "savedata/RecordEdit.h"
 
 #include "savedata/Cp932.h"
+#include "savedata/LittleEndian.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,53 +34,23 @@ std::uint8_t FieldByte(int value)
     return LowByte(ClampToField(value, ByteFieldMax));
 }
 
-// Field n of a dialog and the bytes its OK writes, in write order.
-struct FieldBytes
+template <RecordKind Kind>
+std::array<int, FieldCount<Kind>> ReadFields(std::span<const std::uint8_t> rec)
 {
-    std::size_t shown;
-    std::size_t first;
-    std::size_t second; // same as first where there is no second copy
-};
-
-constexpr FieldBytes OneCopy(std::size_t offset)
-{
-    return {offset, offset, offset};
+    std::array<int, FieldCount<Kind>> values{};
+    for (std::size_t n = 0; n < values.size(); ++n)
+        values[n] = rec[FieldsOf(Kind)[n].ShownOffset()];
+    return values;
 }
 
-constexpr std::array<FieldBytes, 4> BusyoFieldMap = {
-    OneCopy(BusyoRec::Combat),
-    OneCopy(BusyoRec::Troops),
-    OneCopy(BusyoRec::Guns),
-    OneCopy(BusyoRec::Cannons),
-};
-
-constexpr std::array<FieldBytes, 7> KyotenFieldMap = {{
-    {KyotenRec::Strength2, KyotenRec::Strength, KyotenRec::Strength2},
-    {KyotenRec::Garrison2, KyotenRec::Garrison, KyotenRec::Garrison2},
-    OneCopy(KyotenRec::Guns),
-    {KyotenRec::Food2, KyotenRec::Food, KyotenRec::Food2},
-    OneCopy(KyotenRec::Koku),
-    OneCopy(KyotenRec::Income),
-    OneCopy(KyotenRec::Population),
-}};
-
-template <std::size_t N>
-std::array<int, N> ReadFields(std::span<const std::uint8_t> rec,
-                              const std::array<FieldBytes, N> &map)
+// The first copy, then the second, field by field in dialog order.
+template <RecordKind Kind>
+void ApplyFields(std::span<std::uint8_t> rec, const std::array<int, FieldCount<Kind>> &values)
 {
-    std::array<int, N> fields{};
-    for (std::size_t n = 0; n < N; ++n)
-        fields[n] = rec[map[n].shown];
-    return fields;
-}
-
-template <std::size_t N>
-void ApplyFields(std::span<std::uint8_t> rec, const std::array<FieldBytes, N> &map,
-                 const std::array<int, N> &fields)
-{
-    for (std::size_t n = 0; n < N; ++n) {
-        rec[map[n].first] = FieldByte(fields[n]);
-        rec[map[n].second] = FieldByte(fields[n]);
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        const Field &field = FieldsOf(Kind)[n];
+        rec[field.offset] = FieldByte(values[n]);
+        rec[field.copyOffset] = FieldByte(values[n]);
     }
 }
 
@@ -97,32 +68,29 @@ std::string KyotenName(const SaveImage &image, std::size_t index)
 
 BusyoFields ReadBusyoFields(const SaveImage &image, std::size_t index)
 {
-    return ReadFields(BusyoRecord(image, index), BusyoFieldMap);
+    return ReadFields<RecordKind::Warlord>(BusyoRecord(image, index));
 }
 
 KyotenFields ReadKyotenFields(const SaveImage &image, std::size_t index)
 {
-    return ReadFields(KyotenRecord(image, index), KyotenFieldMap);
+    return ReadFields<RecordKind::Stronghold>(KyotenRecord(image, index));
 }
 
 void ApplyBusyoFields(SaveImage &image, std::size_t index, const BusyoFields &fields)
 {
-    ApplyFields(BusyoRecord(image, index), BusyoFieldMap, fields);
+    ApplyFields<RecordKind::Warlord>(BusyoRecord(image, index), fields);
 }
 
 void ApplyKyotenFields(SaveImage &image, std::size_t index, const KyotenFields &fields)
 {
-    ApplyFields(KyotenRecord(image, index), KyotenFieldMap, fields);
+    ApplyFields<RecordKind::Stronghold>(KyotenRecord(image, index), fields);
 }
 
 TreasuryFleetFields ReadTreasuryFleetFields(const SaveImage &image)
 {
-    const auto t = image.Treasury();
-    const std::uint32_t raw =
-        static_cast<std::uint32_t>(t[0]) | static_cast<std::uint32_t>(t[1]) << 8 |
-        static_cast<std::uint32_t>(t[2]) << 16 | static_cast<std::uint32_t>(t[3]) << 24;
     TreasuryFleetFields fields;
-    fields.Treasury = ClampToField(static_cast<std::int32_t>(raw), TreasuryFieldMax);
+    fields.Treasury =
+        ClampToField(static_cast<std::int32_t>(ReadLE32(image.Treasury())), TreasuryFieldMax);
     const auto fleet = image.Fleet();
     std::copy(fleet.begin(), fleet.end(), fields.Fleet.begin());
     return fields;
@@ -131,9 +99,7 @@ TreasuryFleetFields ReadTreasuryFleetFields(const SaveImage &image)
 void ApplyTreasuryFleetFields(SaveImage &image, const TreasuryFleetFields &fields)
 {
     const auto value = static_cast<std::uint32_t>(ClampToField(fields.Treasury, TreasuryFieldMax));
-    const auto t = image.Treasury();
-    for (std::size_t b = 0; b < TreasurySize; ++b)
-        t[b] = static_cast<std::uint8_t>(value >> (8 * b));
+    WriteLE32(image.Treasury(), value);
     const auto fleet = image.Fleet();
     for (std::size_t b = 0; b < FleetSize; ++b)
         fleet[b] = FieldByte(fields.Fleet[b]);

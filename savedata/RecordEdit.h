@@ -1,6 +1,7 @@
 #pragma once
 // Which bytes each edit field shows and changes, and the presets behind "推奨値".
 
+#include "savedata/FieldTable.h"
 #include "savedata/SaveImage.h"
 
 #include <array>
@@ -11,17 +12,14 @@
 
 namespace savedata {
 
-inline constexpr int ByteFieldMax = 255;
-inline constexpr int TreasuryFieldMax = 2147483647;
-
 // A field keeps its value within 0..max; a byte receives the field's low 8 bits.
 int ClampToField(long long value, int max);
 std::uint8_t LowByte(int value);
 
 // Warlord dialog fields 1..4: combat, troops, guns, cannons.
-using BusyoFields = std::array<int, 4>;
+using BusyoFields = std::array<int, FieldCount<RecordKind::Warlord>>;
 // Stronghold dialog fields 1..7: strength, garrison, guns, food, koku, income, population.
-using KyotenFields = std::array<int, 7>;
+using KyotenFields = std::array<int, FieldCount<RecordKind::Stronghold>>;
 
 struct TreasuryFleetFields
 {
@@ -30,9 +28,20 @@ struct TreasuryFleetFields
     bool operator==(const TreasuryFleetFields &) const = default;
 };
 
-inline constexpr BusyoFields BusyoPreset = {10, 60, 60, 60};
-inline constexpr KyotenFields KyotenPreset = {60, 60, 60, 60, 80, 13, 80};
-inline constexpr TreasuryFleetFields TreasuryFleetPreset = {900000, {20, 20, 20, 20, 20, 20}};
+// Each field's preset, in dialog order.
+template <RecordKind Kind>
+constexpr std::array<int, FieldCount<Kind>> PresetsOf()
+{
+    std::array<int, FieldCount<Kind>> presets{};
+    for (std::size_t n = 0; n < presets.size(); ++n)
+        presets[n] = FieldsOf(Kind)[n].preset;
+    return presets;
+}
+
+inline constexpr BusyoFields BusyoPreset = PresetsOf<RecordKind::Warlord>();
+inline constexpr KyotenFields KyotenPreset = PresetsOf<RecordKind::Stronghold>();
+inline constexpr TreasuryFleetFields TreasuryFleetPreset = {
+    FieldsOf(RecordKind::Treasury)[0].preset, PresetsOf<RecordKind::Fleet>()};
 
 // The record index held as text in a roster row; nullopt unless it is 0..count-1.
 std::optional<std::size_t> ParseRecordIndex(std::string_view text, std::size_t count);

@@ -1,6 +1,7 @@
 #pragma once
 // The roster rows of one house: every warlord who serves it, every stronghold it owns.
 
+#include "savedata/FieldTable.h"
 #include "savedata/Layout.h"
 #include "savedata/SaveImage.h"
 
@@ -15,7 +16,8 @@ namespace savedata {
 using RosterRow = std::vector<std::string>;
 
 // A column: its header and width, and for a value the record byte and the unit it counts in.
-// The first two columns are the record index and the name.
+// The first two columns are the record index and the name; the values are the kind's fields
+// that have a roster header, each read from its first copy.
 struct RosterColumn
 {
     std::string_view header;
@@ -24,26 +26,32 @@ struct RosterColumn
     int unit = 0;
 };
 
-inline constexpr std::array<RosterColumn, 6> BusyoColumns = {{
-    {"番号", 0},
-    {"武将名", 112},
-    {"戦闘", 36, BusyoRec::Combat, 1},
-    {"兵数", 50, BusyoRec::Troops, 100},
-    {"鉄砲", 50, BusyoRec::Guns, 100},
-    {"大筒", 50, BusyoRec::Cannons, 10},
-}};
+template <RecordKind Kind>
+constexpr std::size_t RosterValueCount()
+{
+    std::size_t count = 0;
+    for (const Field &field : FieldsOf(Kind))
+        count += field.rosterHeader.empty() ? 0 : 1;
+    return count;
+}
 
-inline constexpr std::array<RosterColumn, 9> KyotenColumns = {{
-    {"番号", 0},
-    {"拠点名", 90},
-    {"強度", 36, KyotenRec::Strength, 1},
-    {"兵数", 50, KyotenRec::Garrison, 100},
-    {"鉄砲", 50, KyotenRec::Guns, 100},
-    {"兵糧", 36, KyotenRec::Food, 1},
-    {"石高", 36, KyotenRec::Koku, 1},
-    {"年収", 50, KyotenRec::Income, 1000},
-    {"人口", 50, KyotenRec::Population, 1000},
-}};
+template <RecordKind Kind>
+constexpr std::array<RosterColumn, 2 + RosterValueCount<Kind>()>
+RosterColumnsOf(std::string_view nameHeader, int nameWidth)
+{
+    std::array<RosterColumn, 2 + RosterValueCount<Kind>()> columns{};
+    columns[0] = {"番号", 0};
+    columns[1] = {nameHeader, nameWidth};
+    std::size_t c = 2;
+    for (const Field &field : FieldsOf(Kind))
+        if (!field.rosterHeader.empty())
+            columns[c++] = {field.rosterHeader, field.rosterWidth, field.offset, field.unit};
+    return columns;
+}
+
+inline constexpr auto BusyoColumns = RosterColumnsOf<RecordKind::Warlord>("武将名", 112);
+inline constexpr auto KyotenColumns = RosterColumnsOf<RecordKind::Stronghold>("拠点名", 90);
+static_assert(BusyoColumns.size() == 6 && KyotenColumns.size() == 9);
 
 // Rows in record order for the records whose faction byte equals code.
 std::vector<RosterRow> BusyoRows(const SaveImage &image, FactionCode code);

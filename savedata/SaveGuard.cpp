@@ -1,5 +1,7 @@
 #include "savedata/SaveGuard.h"
 
+#include "savedata/LittleEndian.h"
+
 #include <algorithm>
 #include <array>
 
@@ -11,8 +13,7 @@ constexpr std::uint64_t LargestKeptWhole = 4ull << 20; // real saves are some 20
 
 void AddNumber(FileFingerprint &print, std::uint64_t value)
 {
-    for (std::size_t i = 0; i < 8; ++i)
-        print.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    AppendLittleEndian(print, value);
 }
 
 bool AddRange(FileFingerprint &print, SaveFile &file, std::uint64_t offset, std::size_t size)
@@ -28,10 +29,7 @@ namespace {
 
 std::uint64_t SizeIn(const FileFingerprint &print)
 {
-    std::uint64_t size = 0;
-    for (std::size_t i = 0; i < 8 && i < print.size(); ++i)
-        size |= static_cast<std::uint64_t>(print[i]) << (8 * i);
-    return size;
+    return print.size() < sizeof(std::uint64_t) ? 0 : ReadLE64(print);
 }
 
 } // namespace

@@ -33,24 +33,13 @@ QString RangeText(const TCSpinEdit *field)
     return QStringLiteral("%1～%2").arg(field->minimum()).arg(field->maximum());
 }
 
-// The unit is the parenthesised label on the field's row, right of it: "(×100人)".
-QString UnitOf(const TCSpinEdit *field)
+// "(×10 門)" reads "×10門".
+QString Unit(const savedata::Field &field)
 {
-    const QRect box = field->geometry();
-    const QLabel *nearest = nullptr;
-    for (const QLabel *label :
-         field->parentWidget()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QRect at = label->geometry();
-        const bool onTheRow = at.center().y() >= box.top() && at.center().y() <= box.bottom();
-        if (!onTheRow || at.left() < box.right() || !label->text().startsWith(u'('))
-            continue;
-        if (!nearest || at.left() < nearest->geometry().left())
-            nearest = label;
-    }
-    if (!nearest)
-        return {};
-    QString unit = nearest->text();
-    return unit.mid(1, unit.size() - 2).remove(u' ');
+    QString unit = Utf8(field.unitLabel);
+    if (unit.startsWith(u'(') && unit.endsWith(u')'))
+        unit = unit.mid(1, unit.size() - 2);
+    return unit.remove(u' ');
 }
 
 } // namespace
@@ -144,13 +133,17 @@ void DescribeFields(QWidget *window)
         if (buddy && buddy->accessibleName().isEmpty())
             buddy->setAccessibleName(Spoken(label->text()));
     }
-    for (TCSpinEdit *field : window->findChildren<TCSpinEdit *>()) {
-        const QString range = RangeText(field);
-        const QString unit = UnitOf(field);
-        field->setToolTip(
-            QStringLiteral("%1 の整数（範囲外の値は近い方の端になります）").arg(range));
-        field->setAccessibleDescription(
-            unit.isEmpty() ? QStringLiteral("%1 の整数").arg(range)
-                           : QStringLiteral("単位 %1、%2 の整数").arg(unit, range));
-    }
+}
+
+void DescribeField(TCSpinEdit *control, const savedata::Field &field)
+{
+    // A row label names a fleet field only together with its column.
+    if (!field.columnLabel.empty())
+        control->setAccessibleName(Spoken(Utf8(field.label)) + u' ' + Utf8(field.columnLabel));
+    const QString range = RangeText(control);
+    const QString unit = Unit(field);
+    control->setToolTip(QStringLiteral("%1 の整数（範囲外の値は近い方の端になります）").arg(range));
+    control->setAccessibleDescription(unit.isEmpty()
+                                          ? QStringLiteral("%1 の整数").arg(range)
+                                          : QStringLiteral("単位 %1、%2 の整数").arg(unit, range));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLabel;
+class TCSpinEdit;
 class QTreeWidget;
 class QWidget;
 
@@ -29,7 +30,9 @@ std::optional<std::size_t> SelectedRecord(const QTreeWidget *list, std::size_t r
 // A name label grows to its text, as the label beside it leaves room for.
 void ShowName(QLabel *label, std::string_view utf8Name);
 
-// For every labelled control and every spin field inside window, once its controls exist: a
-// name without the label's padding and colon, the unit in the description, the range in the
-// tooltip. A name the window already gave a field (a fleet field's row and column) is kept.
+// For every labelled control inside window, once its controls exist: a name without the
+// label's padding and colon. A name the window already gave a control is kept.
 void DescribeFields(QWidget *window);
+// A spin field as the field table describes it: the unit in the description, the range in the
+// tooltip, and for a fleet field a name of its row and column.
+void DescribeField(TCSpinEdit *control, const savedata::Field &field);

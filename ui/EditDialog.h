@@ -5,6 +5,7 @@
 #include "ui/TCSpinEdit.h"
 #include "ui/Window.h"
 
+#include "savedata/FieldTable.h"
 #include "savedata/SaveImage.h"
 
 #include <QDialog>
@@ -20,6 +21,7 @@ template <std::size_t N>
 struct RecordKind
 {
     using Values = std::array<int, N>;
+    savedata::RecordKind fields; // the field table's rows for the dialog's fields
     std::string (*name)(const savedata::SaveImage &, std::size_t);
     Values (*read)(const savedata::SaveImage &, std::size_t);
     void (*apply)(savedata::SaveImage &, std::size_t, const Values &);
@@ -65,6 +67,9 @@ protected:
     {
         NameLabel = nameLabel;
         Fields = fields;
+        const auto table = savedata::FieldsOf(Kind.fields);
+        for (std::size_t n = 0; n < N; ++n)
+            DescribeField(fields[n], table[n]);
     }
 
     void Button1Click() { ShowValues(Fields, Kind.preset); }

@@ -79,6 +79,7 @@ TForm1::TForm1()
     setupUi(this);
     FixMainWindowFrame(this);
     DescribeFields(this);
+    DescribeTreasuryFleet();
     for (std::string_view house : savedata::FactionNames)
         ComboBox1->addItem(Utf8(house));
     // Edited text that is no house leaves the list as it is.
@@ -298,6 +299,14 @@ savedata::FactionCode TForm1::SelectedFaction() const
 std::array<TCSpinEdit *, 1 + savedata::FleetSize> TForm1::TreasuryFleetSpins() const
 {
     return {CSpinEdit1, CSpinEdit2, CSpinEdit3, CSpinEdit4, CSpinEdit5, CSpinEdit6, CSpinEdit7};
+}
+
+void TForm1::DescribeTreasuryFleet() const
+{
+    const auto fields = TreasuryFleetSpins();
+    DescribeField(fields[0], savedata::FieldsOf(savedata::RecordKind::Treasury)[0]);
+    for (std::size_t i = 0; i < savedata::FleetSize; ++i)
+        DescribeField(fields[1 + i], savedata::FieldsOf(savedata::RecordKind::Fleet)[i]);
 }
 
 void TForm1::ShowTreasuryFleet(const savedata::TreasuryFleetFields &values)

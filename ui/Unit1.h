@@ -55,6 +55,7 @@ private:
     void KyotenList();
     savedata::FactionCode SelectedFaction() const;
     std::array<TCSpinEdit *, 1 + savedata::FleetSize> TreasuryFleetSpins() const;
+    void DescribeTreasuryFleet() const;
     void ShowTreasuryFleet(const savedata::TreasuryFleetFields &values);
     savedata::TreasuryFleetFields TakeTreasuryFleet();
 

@@ -3,8 +3,9 @@
 #include "savedata/RecordEdit.h"
 
 namespace {
-constexpr RecordKind<4> Busyo = {savedata::BusyoName, savedata::ReadBusyoFields,
-                                 savedata::ApplyBusyoFields, savedata::BusyoPreset};
+constexpr RecordKind<4> Busyo = {savedata::RecordKind::Warlord, savedata::BusyoName,
+                                 savedata::ReadBusyoFields, savedata::ApplyBusyoFields,
+                                 savedata::BusyoPreset};
 }
 
 TForm2::TForm2(QWidget *parent) : EditDialog(parent, Busyo)

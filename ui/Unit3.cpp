@@ -3,8 +3,9 @@
 #include "savedata/RecordEdit.h"
 
 namespace {
-constexpr RecordKind<7> Kyoten = {savedata::KyotenName, savedata::ReadKyotenFields,
-                                  savedata::ApplyKyotenFields, savedata::KyotenPreset};
+constexpr RecordKind<7> Kyoten = {savedata::RecordKind::Stronghold, savedata::KyotenName,
+                                  savedata::ReadKyotenFields, savedata::ApplyKyotenFields,
+                                  savedata::KyotenPreset};
 }
 
 TForm3::TForm3(QWidget *parent) : EditDialog(parent, Kyoten)

@@ -185,6 +185,15 @@ void DesktopTest::accessibleNamesAndUnits_data()
                                  << "CSpinEdit2"
                                  << "コウラギ 木船/鉄砲"
                                  << "単位 ×10隻、" + bytes;
+    // Where a row ends and the next begins: a field named by the wrong row or column shows.
+    QTest::newRow("fleet first row end") << "Form1"
+                                         << "CSpinEdit4"
+                                         << "コウラギ 鉄船/大筒"
+                                         << "単位 ×10隻、" + bytes;
+    QTest::newRow("fleet second row start") << "Form1"
+                                            << "CSpinEdit5"
+                                            << "ヒヅメロ 木船/鉄砲"
+                                            << "単位 ×10隻、" + bytes;
     QTest::newRow("fleet last") << "Form1"
                                 << "CSpinEdit7"
                                 << "ヒヅメロ 鉄船/大筒"
