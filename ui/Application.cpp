@@ -102,10 +102,11 @@ void InstallQtJapanese(const QString &folder)
 // The icon drawn with the program, at the sizes window managers draw a window with (title bar,
 // task bar, Alt+Tab, a large switcher). The theme's copy is the same picture and keeps
 // serving the launcher and the desktop entry; looking it up would read every icon theme's
-// index before the window is first drawn.
+// index before the window is first drawn. The 256 px file is nearly all of the decoding: it
+// is decoded on a thread of its own while the windows are built.
 QIcon EditorIcon()
 {
-    return BundledIcon(QStringLiteral(":/icons"), {16, 32, 48, 256});
+    return BundledIcon(QStringLiteral(":/icons"), {16, 32, 48, 256}, 256);
 }
 
 } // namespace

@@ -10,6 +10,10 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <future>
+#include <map>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -19,11 +23,42 @@ int Area(const QSize &size)
     return size.width() * size.height();
 }
 
+QString FileOf(const QString &folder, int side)
+{
+    return folder + QStringLiteral("/%1.png").arg(side);
+}
+
+QImage Decode(const QString &file)
+{
+    // Named as PNG, the file skips Qt's probe of every image format plug-in, which loads each
+    // plug-in's library first.
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// Files being decoded on threads of their own, by side; shared by the engine's copies.
+using Ahead = std::map<int, std::shared_future<QImage>>;
+
+// Starts decoding the files of these sides; a side no thread could be had for is left out and
+// decoded when drawn.
+std::shared_ptr<Ahead> DecodeAhead(const QString &folder, const QList<int> &sides)
+{
+    auto ahead = std::make_shared<Ahead>();
+    for (const int side : sides) {
+        try {
+            (*ahead)[side] = std::async(std::launch::async, Decode, FileOf(folder, side)).share();
+        } catch (const std::system_error &) {
+        }
+    }
+    return ahead;
+}
+
 class BundledIconEngine : public QIconEngine
 {
 public:
-    BundledIconEngine(QString folder, QList<int> sides)
-        : folder_(std::move(folder)), sides_(std::move(sides))
+    BundledIconEngine(QString folder, QList<int> sides, std::shared_ptr<Ahead> ahead)
+        : folder_(std::move(folder)), sides_(std::move(sides)), ahead_(std::move(ahead))
     {}
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
@@ -79,18 +114,25 @@ private:
     QPixmap File(int side)
     {
         auto decoded = decoded_.find(side);
-        if (decoded == decoded_.end()) {
-            // Named as PNG, the file skips Qt's probe of every image format plug-in, which
-            // loads each plug-in's library first.
-            QImageReader reader(folder_ + QStringLiteral("/%1.png").arg(side), "png");
-            reader.setAutoDetectImageFormat(false);
-            decoded = decoded_.insert(side, QPixmap::fromImage(reader.read()));
-        }
+        if (decoded == decoded_.end())
+            decoded = decoded_.insert(side, QPixmap::fromImage(Take(side)));
         return *decoded;
+    }
+
+    // The decoded file: waited for when a thread decodes it, else decoded now.
+    QImage Take(int side)
+    {
+        const auto ahead = ahead_->find(side);
+        if (ahead == ahead_->end())
+            return Decode(FileOf(folder_, side));
+        QImage image = ahead->second.get();
+        ahead_->erase(ahead);
+        return image;
     }
 
     QString folder_;
     QList<int> sides_; // ascending
+    std::shared_ptr<Ahead> ahead_;
     QHash<int, QPixmap> decoded_;
 };
 
@@ -112,10 +154,12 @@ QList<int> FileSides(const QString &folder)
 
 } // namespace
 
-QIcon BundledIcon(const QString &folder, const QList<int> &sides)
+QIcon BundledIcon(const QString &folder, const QList<int> &sides, int aheadFrom)
 {
     QList<int> kept = FileSides(folder);
     if (!sides.isEmpty())
         kept.removeIf([&](int side) { return !sides.contains(side); });
-    return QIcon(new BundledIconEngine(folder, kept));
+    QList<int> ahead = kept;
+    ahead.removeIf([&](int side) { return aheadFrom <= 0 || side < aheadFrom; });
+    return QIcon(new BundledIconEngine(folder, kept, DecodeAhead(folder, ahead)));
 }

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
     QStringList arguments;
@@ -12,6 +14,9 @@ int main(int argc, char *argv[])
     if (line.action != CommandLine::Action::Run)
         return ReportCommandLine(line);
 
+    // One malloc arena for the editor's few threads: what the icon's decoding thread frees
+    // serves the windows, instead of staying in an arena of that thread's own.
+    (void)mallopt(M_ARENA_MAX, 1);
     QApplication application(argc, argv);
     return RunEditor(line.startFile);
 }

@@ -245,8 +245,9 @@ void MeasurePlatform(const Options &o, const Scratch &s, const std::string &plat
     for (const auto &[name, program] : Programs(o))
         programs.push_back(
             {name, program, (s.root / (name + "-" + platform + ".log")).string(), {}, 0});
-    std::fprintf(stderr, "%s, platform %s%s: %d runs each, order rotated every round, after a "
-                         "warm-up\n",
+    std::fprintf(stderr,
+                 "%s, platform %s%s: %d runs each, order rotated every round, after a "
+                 "warm-up\n",
                  row.c_str(), platform.c_str(),
                  display ? (" on Xvfb " + display->Name()).c_str() : "", o.runs);
     for (const Series &program : programs) {
