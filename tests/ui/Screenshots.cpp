@@ -11,6 +11,9 @@
 //   dialog-history.png    履歴 after two saves (more soldiers for the first warlord, then
 //                         another treasury), the older version selected
 //
+// The same save gives the same pictures, pixel for pixel (a test compares them with
+// docs/images/): the versions are given one fixed time, shown in UTC.
+//
 // The demo's first 織田家 stronghold has a second copy of its strength that lags behind the
 // first; the dialog shows the second copy, so that row's dialog would not match the roster.
 //
@@ -19,6 +22,8 @@
 
 #include "tests/support/TestSave.h"
 #include "tests/ui/UiDriver.h"
+
+#include "savedata/Backup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +36,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -65,8 +74,32 @@ bool CheckFont(const QWidget *window)
     return true;
 }
 
+// The versions are named by the time they were made: they get one fixed time, in the order
+// they were made, so that the picture does not change with the clock.
+bool PinVersionTimes(const QString &save)
+{
+    const savedata::BackupPolicy policy{
+        savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
+    // "20261220T111801.000000Z.00.bak": the time a copy was made and its counter.
+    const std::string fixed = "20261220T111801.000000Z.";
+    const std::size_t stamp = fixed.size() + std::string("00.bak").size();
+    int counter = 0;
+    for (const auto &copy : savedata::BackupsOf(save.toStdString(), policy)) {
+        const std::string name = copy.filename().string();
+        if (name.size() < stamp)
+            return false;
+        const std::string pinned = name.substr(0, name.size() - stamp) + fixed +
+                                   std::to_string(100 + counter++).substr(1) + ".bak";
+        std::error_code error;
+        std::filesystem::rename(copy, copy.parent_path() / pinned, error);
+        if (error)
+            return false;
+    }
+    return counter > 0;
+}
+
 // Two saves leave two versions behind; the picture shows the older one's differences.
-bool HistoryShot(EditorSession &editor, const QDir &out)
+bool HistoryShot(EditorSession &editor, const QString &save, const QDir &out)
 {
     editor.pages()->setCurrentIndex(1);
     if (editor.busyoList()->topLevelItemCount() == 0)
@@ -81,6 +114,10 @@ bool HistoryShot(EditorSession &editor, const QDir &out)
     editor.Save();
     editor.field(1)->setValue(editor.field(1)->value() + 50000);
     editor.Save();
+    if (!PinVersionTimes(save)) {
+        std::fprintf(stderr, "the versions of %s could not be renamed\n", qPrintable(save));
+        return false;
+    }
 
     bool ok = false;
     NextModal history([&ok, &out](QDialog *dialog) {
@@ -98,6 +135,9 @@ bool HistoryShot(EditorSession &editor, const QDir &out)
 
 int main(int argc, char *argv[])
 {
+    // The versions' times are shown in local time: UTC here, for every machine alike.
+    qputenv("TZ", "UTC");
+    tzset();
     QApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: ui_screenshots OUTPUT_FOLDER [SAVE_FILE]\n");
@@ -146,7 +186,7 @@ int main(int argc, char *argv[])
             ok = false;
         }
     }
-    ok &= HistoryShot(editor, out);
+    ok &= HistoryShot(editor, save, out);
     for (const ShownMessage &message : messages.messages)
         std::printf("message: %s\n", qPrintable(message.text));
     return ok ? 0 : 1;
