@@ -62,10 +62,9 @@ int main(int argc, char **argv)
     if (!same)
         std::printf("no pictures in %s\n", argv[1]);
     for (const QString &name : madeNames) {
-        const QString why = committed.exists(name)
-                                ? Difference(QImage(made.filePath(name)),
-                                             QImage(committed.filePath(name)))
-                                : QStringLiteral("is not committed");
+        const QString why = committed.exists(name) ? Difference(QImage(made.filePath(name)),
+                                                                QImage(committed.filePath(name)))
+                                                   : QStringLiteral("is not committed");
         std::printf("%s %s\n", qPrintable(name), why.isEmpty() ? "matches" : qPrintable(why));
         same &= why.isEmpty();
     }
