@@ -47,7 +47,12 @@ std::shared_ptr<Ahead> DecodeAhead(const QString &folder, const QList<int> &side
     auto ahead = std::make_shared<Ahead>();
     for (const int side : sides) {
         try {
-            (*ahead)[side] = std::async(std::launch::async, Decode, FileOf(folder, side)).share();
+            // In the premultiplied form a pixmap holds, so that taking it copies nothing.
+            (*ahead)[side] = std::async(std::launch::async, [file = FileOf(folder, side)] {
+                                 QImage image = Decode(file);
+                                 image.convertTo(QImage::Format_ARGB32_Premultiplied);
+                                 return image;
+                             }).share();
         } catch (const std::system_error &) {
         }
     }
