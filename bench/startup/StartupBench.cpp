@@ -242,9 +242,11 @@ void MeasurePlatform(const Options &o, const Scratch &s, const std::string &plat
     }
 
     std::vector<Series> programs;
-    for (const auto &[name, program] : Programs(o))
-        programs.push_back(
-            {name, program, (s.root / (name + "-" + platform + ".log")).string(), {}, 0});
+    for (const auto &[name, program] : Programs(o)) {
+        std::string log = name;
+        log.append("-").append(platform).append(".log");
+        programs.push_back({name, program, (s.root / log).string(), {}, 0});
+    }
     std::fprintf(stderr,
                  "%s, platform %s%s: %d runs each, order rotated every round, after a "
                  "warm-up\n",
