@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <future>
-#include <map>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -37,24 +36,33 @@ QImage Decode(const QString &file)
     return reader.read();
 }
 
-// Files being decoded on threads of their own, by side; shared by the engine's copies.
-using Ahead = std::map<int, std::shared_future<QImage>>;
+// Files decoded on a thread of their own, by side, in the premultiplied form a pixmap holds,
+// so that taking one copies nothing; shared by the engine's copies.
+struct Ahead
+{
+    QList<int> sides;
+    std::shared_future<QHash<int, QImage>> images;
+};
 
-// Starts decoding the files of these sides; a side no thread could be had for is left out and
-// decoded when drawn.
-std::shared_ptr<Ahead> DecodeAhead(const QString &folder, const QList<int> &sides)
+// Starts decoding the files of these sides, one after the other on one thread; without a
+// thread to be had, each is decoded when drawn.
+std::shared_ptr<const Ahead> DecodeAhead(const QString &folder, const QList<int> &sides)
 {
     auto ahead = std::make_shared<Ahead>();
-    for (const int side : sides) {
-        try {
-            // In the premultiplied form a pixmap holds, so that taking it copies nothing.
-            (*ahead)[side] = std::async(std::launch::async, [file = FileOf(folder, side)] {
-                                 QImage image = Decode(file);
-                                 image.convertTo(QImage::Format_ARGB32_Premultiplied);
-                                 return image;
-                             }).share();
-        } catch (const std::system_error &) {
-        }
+    if (sides.isEmpty())
+        return ahead;
+    try {
+        ahead->images = std::async(std::launch::async, [folder, sides] {
+                            QHash<int, QImage> images;
+                            for (const int side : sides) {
+                                QImage image = Decode(FileOf(folder, side));
+                                image.convertTo(QImage::Format_ARGB32_Premultiplied);
+                                images.insert(side, image);
+                            }
+                            return images;
+                        }).share();
+        ahead->sides = sides;
+    } catch (const std::system_error &) {
     }
     return ahead;
 }
@@ -62,7 +70,7 @@ std::shared_ptr<Ahead> DecodeAhead(const QString &folder, const QList<int> &side
 class BundledIconEngine : public QIconEngine
 {
 public:
-    BundledIconEngine(QString folder, QList<int> sides, std::shared_ptr<Ahead> ahead)
+    BundledIconEngine(QString folder, QList<int> sides, std::shared_ptr<const Ahead> ahead)
         : folder_(std::move(folder)), sides_(std::move(sides)), ahead_(std::move(ahead))
     {}
 
@@ -127,17 +135,14 @@ private:
     // The decoded file: waited for when a thread decodes it, else decoded now.
     QImage Take(int side)
     {
-        const auto ahead = ahead_->find(side);
-        if (ahead == ahead_->end())
+        if (!ahead_->sides.contains(side))
             return Decode(FileOf(folder_, side));
-        QImage image = ahead->second.get();
-        ahead_->erase(ahead);
-        return image;
+        return ahead_->images.get().value(side);
     }
 
     QString folder_;
     QList<int> sides_; // ascending
-    std::shared_ptr<Ahead> ahead_;
+    std::shared_ptr<const Ahead> ahead_;
     QHash<int, QPixmap> decoded_;
 };
 
