@@ -1,5 +1,6 @@
 # Merges the benchmark outputs into the one table `make bench` prints:
 #   prefix.tsv  prefix<TAB>outcome<TAB>system.reg MiB         (zomar_prefix_check)
+#               lookup<TAB>home<TAB>ms; bighome<TAB>home<TAB>first find ms<TAB>whole ms
 #   core.csv    Google Benchmark CSV with repetitions           (zomar_core_bench)
 #   gui.csv     Qt Test CSV                                     (zomar_gui_bench)
 #   startup.tsv row<TAB>platform<TAB>program<TAB>mapped ms<TAB>idle ms<TAB>peak RSS MiB
@@ -63,6 +64,7 @@ function ms(value) { return sprintf("%.1f ms", value) }
 function verdict(ok) { return ok ? "yes" : "NO" }
 
 FILENAME ~ /prefix/ && $1 == "lookup" { lookupWhat = $2; lookupMs = $3; next }
+FILENAME ~ /prefix/ && $1 == "bighome" { big[++nBig] = $2; bigFirst[nBig] = $3; bigWhole[nBig] = $4; next }
 FILENAME ~ /prefix/ { prefixState = $2; prefixMiB = $3; next }
 
 FILENAME ~ /core/ {
@@ -174,4 +176,10 @@ END {
     if (lookupWhat != "")
         row("game-folder lookup (" lookupWhat ")", sprintf("%.1f ms", lookupMs), "", "", "",
             "< 100 ms", verdict(lookupMs < 100))
+    # Big Steam homes: 読込 waits for the first find at most 2 s; the rest goes on behind it.
+    for (i = 1; i <= nBig; i++) {
+        row(big[i] ", first find", sprintf("%.1f ms", bigFirst[i]), "", "", "", "< 2000 ms",
+            verdict(bigFirst[i] < 2000))
+        row("  ... whole lookup", sprintf("%.1f ms", bigWhole[i]), "", "", "", "", "")
+    }
 }

@@ -271,13 +271,20 @@ private:
 void CheckSettingsReader(const std::string &text, std::uint8_t pick)
 {
     const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-    switch (pick % 3) {
+    switch (pick % 5) {
     case 0:
         for (const QString &library : SteamLibraryPaths(bytes))
             FUZZ_CHECK(library.size() <= bytes.size());
         break;
     case 1:
         FUZZ_CHECK(LutrisPrefix(bytes).size() <= bytes.size());
+        break;
+    case 2:
+        FUZZ_CHECK(gamefolder::BottlesPlaceholderTarget(bytes).size() <= bytes.size());
+        break;
+    case 3:
+        for (const QString &prefix : gamefolder::FaugusPrefixes(bytes))
+            FUZZ_CHECK(prefix.size() <= bytes.size());
         break;
     default:
         FUZZ_CHECK(HeroicPrefixes(bytes).size() <= bytes.size());

@@ -21,8 +21,37 @@ const QString AppPathsKey =
 const QString Wow64AppPathsKey = QStringLiteral(
     "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZOMAR1.EXE");
 
+// The key's last part, which the wineserver writes as plain ASCII at the end of the key's
+// header line, right before its "]".
+constexpr std::string_view GameKeyName = "zomar1.exe";
+
+constexpr char Folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Whether a key's name ends in the game's key name, in any letter case. "]" ends the key
+// lines and hardly occurs elsewhere, so this runs at the speed of memchr and never parses the
+// registries of other games; the reader decides on what it lets through.
+bool MayHoldGameKey(std::string_view text)
+{
+    constexpr std::size_t length = GameKeyName.size();
+    for (std::size_t end = text.find(']'); end != std::string_view::npos;
+         end = text.find(']', end + 1)) {
+        if (end < length)
+            continue;
+        const std::string_view name = text.substr(end - length, length);
+        if (std::equal(name.begin(), name.end(), GameKeyName.begin(),
+                       [](char a, char b) { return Folded(a) == b; }))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> GameFolderText(const QByteArray &registry)
 {
+    if (!MayHoldGameKey(std::string_view(registry.constData(), registry.size())))
+        return std::nullopt;
     const WantedValue wanted[] = {{AppPathsKey, QStringLiteral("Path")},
                                   {Wow64AppPathsKey, QStringLiteral("Path")}};
     const auto found =
@@ -44,6 +73,78 @@ QDateTime NewestSave(const QString &folder, const QStringList &patterns)
     return newest;
 }
 
+// A prefix to try, with its place in source and name order, which breaks ties.
+struct Tried
+{
+    QString prefix;
+    Source source;
+    std::size_t order;
+    QDateTime registryTime;
+};
+
+struct Found
+{
+    QString folder;
+    QDateTime newestSave;
+    Tried prefix;
+};
+
+// In source order, then name order; a prefix reached several ways keeps its first source.
+std::vector<Tried> UniquePrefixes(std::vector<Candidate> candidates)
+{
+    std::stable_sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) {
+        return a.source != b.source ? a.source < b.source : a.prefix < b.prefix;
+    });
+    std::vector<Tried> unique;
+    std::set<QString> seen;
+    for (Candidate &candidate : candidates) {
+        const QString canonical = QFileInfo(candidate.prefix).canonicalFilePath();
+        if (canonical.isEmpty() || !seen.insert(canonical).second)
+            continue;
+        unique.push_back({std::move(candidate.prefix), candidate.source, unique.size(), {}});
+    }
+    return unique;
+}
+
+// WINEPREFIX first, then the registry the wineserver wrote last, which is the prefix played last.
+std::vector<Tried> InTrialOrder(std::vector<Tried> prefixes)
+{
+    for (Tried &prefix : prefixes)
+        prefix.registryTime =
+            QFileInfo(prefix.prefix + QStringLiteral("/system.reg")).lastModified();
+    std::stable_sort(prefixes.begin(), prefixes.end(), [](const Tried &a, const Tried &b) {
+        const bool aForced = a.source == Source::WinePrefix;
+        const bool bForced = b.source == Source::WinePrefix;
+        return aForced != bForced ? aForced : a.registryTime > b.registryTime;
+    });
+    return prefixes;
+}
+
+// The winner rule over the folders found so far; one folder reached from two prefixes (through
+// a drive such as Z:) counts once.
+SaveFolders Ranked(std::vector<Found> found)
+{
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        const bool aForced = a.prefix.source == Source::WinePrefix;
+        const bool bForced = b.prefix.source == Source::WinePrefix;
+        if (aForced != bForced)
+            return aForced;
+        if (a.newestSave != b.newestSave)
+            return a.newestSave > b.newestSave;
+        return a.prefix.order < b.prefix.order;
+    });
+    SaveFolders result;
+    std::set<QString> shown;
+    for (const Found &folder : found) {
+        if (!shown.insert(QFileInfo(folder.folder).canonicalFilePath()).second)
+            continue;
+        result.found << folder.folder;
+        result.finds.push_back({folder.folder, ManagerName(folder.prefix.source)});
+    }
+    result.start = result.found.value(0);
+    return result;
+}
+
 } // namespace
 
 std::optional<QString> SaveFolderIn(const QString &prefix)
@@ -57,39 +158,21 @@ std::optional<QString> SaveFolderIn(const QString &prefix)
     return saves;
 }
 
-SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns)
+SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns,
+                            const FindProgress &progress)
 {
-    std::vector<Candidate> candidates = CandidatePrefixes(env);
-    std::stable_sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) {
-        return a.source != b.source ? a.source < b.source : a.prefix < b.prefix;
-    });
-    struct Found
-    {
-        QString folder;
-        QDateTime newest;
-        bool forced;
-    };
+    std::vector<Tried> tried = InTrialOrder(UniquePrefixes(CandidatePrefixes(env)));
     std::vector<Found> found;
-    std::set<QString> seen;
-    for (const Candidate &candidate : candidates) {
-        const QString canonical = QFileInfo(candidate.prefix).canonicalFilePath();
-        if (canonical.isEmpty() || !seen.insert(canonical).second)
-            continue;
-        if (const auto folder = SaveFolderIn(candidate.prefix)) {
-            found.push_back(
-                {*folder, NewestSave(*folder, patterns), candidate.source == Source::WinePrefix});
-        }
-    }
-    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-        return a.forced != b.forced ? a.forced : a.newest > b.newest;
-    });
     SaveFolders result;
-    std::set<QString> shown; // two prefixes may reach one folder through a drive such as Z:
-    for (const Found &folder : found) {
-        if (shown.insert(QFileInfo(folder.folder).canonicalFilePath()).second)
-            result.found << folder.folder;
+    for (const Tried &prefix : tried) {
+        const auto folder = SaveFolderIn(prefix.prefix);
+        if (!folder)
+            continue;
+        found.push_back({*folder, NewestSave(*folder, patterns), prefix});
+        result = Ranked(found);
+        if (progress)
+            progress(result);
     }
-    result.start = result.found.value(0);
     return result;
 }
 

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace gamefolder {
 
@@ -16,15 +18,29 @@ namespace gamefolder {
 // counts as no entry.
 std::optional<QString> SaveFolderIn(const QString &prefix);
 
+// One save folder and the manager whose prefix holds it.
+struct Find
+{
+    QString folder;
+    QString manager; // ManagerName of its source, such as "Steam (Proton)" or "Bottles"
+};
+
 struct SaveFolders
 {
-    QString start;     // where the file dialog opens; empty when no prefix holds the game
-    QStringList found; // every save folder found, `start` first
+    QString start;             // where the file dialog opens; empty when no prefix holds the game
+    QStringList found;         // every save folder found, `start` first
+    std::vector<Find> finds{}; // the same folders in the same order, each with its manager
 };
+
+// Called on the lookup's thread with the folders found so far, ranked, after each new find.
+using FindProgress = std::function<void(const SaveFolders &)>;
 
 // The save folder of every prefix that holds the game. WINEPREFIX wins when it holds the game;
 // otherwise the folder with the most recently modified file matching `patterns`, then the
-// earlier source, then name order. A prefix reached several ways counts once.
-SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns);
+// earlier source, then name order. A prefix reached several ways counts once, for its earliest
+// source. Prefixes are tried WINEPREFIX first, then by their registry's age, newest first, so
+// that the one played last is found early on a home with thousands of them.
+SaveFolders FindSaveFolders(const Environment &env, const QStringList &patterns,
+                            const FindProgress &progress = {});
 
 } // namespace gamefolder

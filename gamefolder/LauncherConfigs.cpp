@@ -1,5 +1,6 @@
 #include "gamefolder/LauncherConfigs.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -53,6 +54,21 @@ std::optional<QByteArray> NextVdfToken(const QByteArray &text, qsizetype &pos, b
     return out;
 }
 
+// The text at keys... of a YAML mapping; empty when the document does not parse or the node
+// is missing or not a scalar. yaml-cpp's one use in the lookup.
+template <typename... Keys>
+QString YamlText(const QByteArray &yaml, const Keys &...keys)
+{
+    try {
+        YAML::Node node = YAML::Load(yaml.toStdString());
+        ((node.IsMap() ? node.reset(node[keys]) : node.reset()), ...);
+        if (node.IsScalar())
+            return QString::fromStdString(node.as<std::string>());
+    } catch (const std::exception &) { // YAML::Exception, or a node of another shape
+    }
+    return {};
+}
+
 bool IsNumber(const QByteArray &text)
 {
     bool ok = false;
@@ -92,14 +108,27 @@ QStringList SteamLibraryPaths(const QByteArray &vdf)
 
 QString LutrisPrefix(const QByteArray &yaml)
 {
-    try {
-        const YAML::Node config = YAML::Load(yaml.toStdString());
-        const YAML::Node prefix = config["game"]["prefix"];
-        if (prefix.IsScalar())
-            return QString::fromStdString(prefix.as<std::string>());
-    } catch (const std::exception &) { // YAML::Exception, or a node of another shape
-    }
-    return {};
+    return YamlText(yaml, "game", "prefix");
+}
+
+QString LutrisExe(const QByteArray &yaml)
+{
+    return YamlText(yaml, "game", "exe");
+}
+
+QString LutrisGameFolder(const QByteArray &yaml)
+{
+    return YamlText(yaml, "system", "game_path");
+}
+
+QString BottlesCustomFolder(const QByteArray &yaml)
+{
+    return YamlText(yaml, "custom_bottles_path");
+}
+
+QString BottlesPlaceholderTarget(const QByteArray &yaml)
+{
+    return YamlText(yaml, "Path");
 }
 
 QStringList HeroicPrefixes(const QByteArray &json)
@@ -112,6 +141,31 @@ QStringList HeroicPrefixes(const QByteArray &json)
             prefixes << prefix;
     }
     return prefixes;
+}
+
+QString HeroicPrefixFolder(const QByteArray &json)
+{
+    const QJsonObject settings =
+        QJsonDocument::fromJson(json).object().value(u"defaultSettings").toObject();
+    const QString folder = settings.value(u"defaultWinePrefixDir").toString();
+    return !folder.isEmpty() ? folder : settings.value(u"defaultWinePrefix").toString();
+}
+
+QStringList FaugusPrefixes(const QByteArray &json)
+{
+    QStringList prefixes;
+    const QJsonArray games = QJsonDocument::fromJson(json).array();
+    for (const auto &game : games) {
+        const QString prefix = game.toObject().value(u"prefix").toString();
+        if (!prefix.isEmpty())
+            prefixes << prefix;
+    }
+    return prefixes;
+}
+
+QString FaugusPrefixFolder(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object().value(u"default-prefix").toString();
 }
 
 } // namespace gamefolder

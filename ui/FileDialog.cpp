@@ -10,7 +10,10 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeView>
+
+#include <chrono>
 
 namespace {
 
@@ -31,6 +34,9 @@ QList<QUrl> &SidePanel()
     static QList<QUrl> panel;
     return panel;
 }
+
+// How often an open dialog looks for later finds.
+constexpr std::chrono::milliseconds SidePanelRefresh{250};
 
 // Qt's own places (the computer and home) first, then the save folders.
 QList<QUrl> SidePanelOf(const SaveFolder &folder)
@@ -91,6 +97,23 @@ void RestoreSharedDialogState(const QHash<QString, QVariant> &before)
     }
 }
 
+// The lookup goes on while the dialog is open: its side panel takes in each later find.
+void FollowTheLookup(QFileDialog &dialog, QTimer &refresh, const SaveFolder &folder)
+{
+    QObject::connect(&refresh, &QTimer::timeout, &dialog, [&dialog, &refresh, &folder] {
+        const bool finished = folder.Finished(); // before the folders: the last ones count
+        QList<QUrl> panel = SidePanelOf(folder);
+        if (panel != SidePanel()) {
+            SidePanel() = panel;
+            dialog.setSidebarUrls(panel);
+        }
+        if (finished)
+            refresh.stop();
+    });
+    if (!folder.Finished())
+        refresh.start(SidePanelRefresh);
+}
+
 } // namespace
 
 QString ChooseSaveFile(QWidget *parent, SaveFolder &folder)
@@ -115,6 +138,8 @@ QString ChooseSaveFile(QWidget *parent, SaveFolder &folder)
         dialog.setViewMode(QFileDialog::Detail); // names, sizes and dates side by side
         dialog.setSidebarUrls(SidePanel());
         WidenColumns(dialog);
+        QTimer refresh;
+        FollowTheLookup(dialog, refresh, folder);
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.selectedFiles().value(0);
     }

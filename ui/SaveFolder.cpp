@@ -13,13 +13,19 @@ struct SaveFolder::Pending
     std::mutex mutex;
     std::condition_variable changed;
     bool wanted = false; // 読込 is waiting for it
-    std::optional<gamefolder::SaveFolders> result;
+    bool finished = false;
+    gamefolder::SaveFolders found; // so far, ranked
 };
 
 SaveFolder::SaveFolder()
-    : SaveFolder([env = gamefolder::ProcessEnvironment()] {
-          return gamefolder::FindSaveFolders(env, {SavePattern});
-      })
+    : SaveFolder(
+          [env = gamefolder::ProcessEnvironment()](const gamefolder::FindProgress &progress) {
+              return gamefolder::FindSaveFolders(env, {SavePattern}, progress);
+          })
+{}
+
+SaveFolder::SaveFolder(const std::function<gamefolder::SaveFolders()> &lookup)
+    : SaveFolder(Lookup([lookup](const gamefolder::FindProgress &) { return lookup(); }))
 {}
 
 SaveFolder::SaveFolder(Lookup lookup) : pending_(std::make_shared<Pending>())
@@ -32,9 +38,13 @@ SaveFolder::SaveFolder(Lookup lookup) : pending_(std::make_shared<Pending>())
                 std::unique_lock lock(pending->mutex);
                 pending->changed.wait_for(lock, StartDelay, [&] { return pending->wanted; });
             }
-            gamefolder::SaveFolders found = lookup();
+            gamefolder::SaveFolders found = lookup([&pending](const gamefolder::SaveFolders &now) {
+                const std::lock_guard lock(pending->mutex);
+                pending->found = now;
+            });
             const std::lock_guard lock(pending->mutex);
-            pending->result = std::move(found);
+            pending->found = std::move(found);
+            pending->finished = true;
             pending->changed.notify_all();
         }).detach();
     } catch (const std::system_error &) { // no thread to be had: the dialog opens without it
@@ -51,14 +61,26 @@ QString SaveFolder::StartFolder()
     waited_ = true;
     pending_->wanted = true;
     pending_->changed.notify_all();
-    pending_->changed.wait_for(lock, wait, [this] { return pending_->result.has_value(); });
-    return pending_->result ? pending_->result->start : QString();
+    pending_->changed.wait_for(lock, wait, [this] { return pending_->finished; });
+    return pending_->found.start; // the best found so far when the lookup is still running
 }
 
 QStringList SaveFolder::FoundFolders() const
 {
     const std::lock_guard lock(pending_->mutex);
-    return pending_->result ? pending_->result->found : QStringList();
+    return pending_->found.found;
+}
+
+std::vector<gamefolder::Find> SaveFolder::Finds() const
+{
+    const std::lock_guard lock(pending_->mutex);
+    return pending_->found.finds;
+}
+
+bool SaveFolder::Finished() const
+{
+    const std::lock_guard lock(pending_->mutex);
+    return pending_->finished;
 }
 
 void SaveFolder::Remember(const QString &loadedFile)

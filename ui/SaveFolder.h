@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The file names the dialog lists, and whose newest one picks among several save folders.
 inline const QString SavePattern = QStringLiteral("save.00?");
@@ -17,7 +18,8 @@ inline const QString SavePattern = QStringLiteral("save.00?");
 class SaveFolder
 {
 public:
-    using Lookup = std::function<gamefolder::SaveFolders()>;
+    // Reports each step through its argument, on its own thread, and returns the final result.
+    using Lookup = std::function<gamefolder::SaveFolders(const gamefolder::FindProgress &)>;
     // A hung disk can block the lookup for a minute: the dialog waits this long at most.
     static constexpr std::chrono::milliseconds MaxWait{2000};
     // The lookup starts this long after the window, so that start-up has the machine to
@@ -28,12 +30,17 @@ public:
     SaveFolder();
     // Runs `lookup` on a thread of its own that nobody waits for at exit.
     explicit SaveFolder(Lookup lookup);
+    // A lookup that tells nothing before its end.
+    explicit SaveFolder(const std::function<gamefolder::SaveFolders()> &lookup);
 
-    // The last loaded file's folder, else the lookup's start folder (waited for at most
-    // MaxWait, once); empty leaves Qt's default.
+    // The last loaded file's folder, else the lookup's start folder (its end waited for at most
+    // MaxWait, once, then the best found so far); empty leaves Qt's default.
     QString StartFolder();
-    // Every save folder the lookup found; empty while it runs.
+    // Every save folder the lookup found so far, ranked; it keeps running to the end.
     QStringList FoundFolders() const;
+    // The same folders, each with the manager it came from.
+    std::vector<gamefolder::Find> Finds() const;
+    bool Finished() const;
     // Only for this run: nothing is written.
     void Remember(const QString &loadedFile);
 

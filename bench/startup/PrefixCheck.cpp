@@ -1,9 +1,12 @@
 // Confirms that the editor's own lookup finds the game's save folder in the invented prefix,
 // so that the start-up measurement covers a lookup that succeeds, as a player's does, and
 // that the registry reader decodes the generator's escapes as written. Then times the lookup
-// in a home with 30 such prefixes spread over the Wine managers' folders.
+// in a home with 30 such prefixes spread over the Wine managers' folders, and in two big Steam
+// homes: 1,000 Proton prefixes with registries of 2.5 MiB and 5,000 small ones, the game in
+// the one that sorts last by name but was played last.
 
 #include "bench/data/WinePrefix.h"
+#include "tests/support/ManyPrefixes.h"
 
 #include "gamefolder/BoundedFile.h"
 #include "gamefolder/GameFolder.h"
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -49,6 +53,46 @@ double MedianLookupMs(const gamefolder::Environment &env, std::size_t &found)
     return times[times.size() / 2];
 }
 
+struct BigHomeTimes
+{
+    double firstFindMs = 0;
+    double wholeMs = 0;
+    bool found = false;
+};
+
+// Medians of a few runs: until the first find (what 読込 waits for) and to the end.
+BigHomeTimes TimeBigHome(const fs::path &root, int prefixes, std::size_t registryBytes)
+{
+    const auto home = testing_support::MakeManyPrefixes(
+        root / "home/.local/share/Steam/steamapps/compatdata", prefixes,
+        testing_support::OtherProgramsRegistry(registryBytes));
+    const gamefolder::Environment env{{}, QString::fromStdString((root / "home").string()), {}, {}};
+    std::vector<double> first;
+    std::vector<double> whole;
+    bool found = true;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration time) {
+        return std::chrono::duration<double, std::milli>(time).count();
+    };
+    for (int run = 0; run < 5; ++run) {
+        const auto start = Clock::now();
+        double firstMs = -1;
+        const auto result = gamefolder::FindSaveFolders(env, {QStringLiteral("save.00?")},
+                                                        [&](const gamefolder::SaveFolders &) {
+                                                            if (firstMs < 0)
+                                                                firstMs = ms(Clock::now() - start);
+                                                        });
+        whole.push_back(ms(Clock::now() - start));
+        first.push_back(firstMs);
+        found = found && result.found.size() == 1 &&
+                fs::equivalent(result.start.toStdString(), home.saveFolder);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(whole.begin(), whole.end());
+    fs::remove_all(root);
+    return {first[first.size() / 2], whole[whole.size() / 2], found};
+}
+
 } // namespace
 
 int main()
@@ -78,6 +122,15 @@ int main()
     std::size_t found = 0;
     const double ms = MedianLookupMs(many, found);
     std::printf("lookup\t%zu prefixes, %zu with the game\t%.1f\n", homePrefixes.size(), found, ms);
+    bool bigFound = true;
+    for (const auto &[prefixes, bytes, label] :
+         {std::tuple{1000, std::size_t{2560} * 1024, "1,000 prefixes of 2.5 MiB"},
+          std::tuple{5000, std::size_t{16} * 1024, "5,000 small prefixes"}}) {
+        const BigHomeTimes times = TimeBigHome(root / "big", prefixes, bytes);
+        std::printf("bighome\t%s%s\t%.1f\t%.1f\n", label, times.found ? "" : ", game NOT found",
+                    times.firstFindMs, times.wholeMs);
+        bigFound = bigFound && times.found;
+    }
     fs::remove_all(root);
-    return folderFound && escapesRead && found == homePrefixes.size() ? 0 : 1;
+    return folderFound && escapesRead && found == homePrefixes.size() && bigFound ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include "tests/gamefolder/CaseName.h"
 #include "tests/support/GamePrefix.h"
+#include "tests/support/ManyPrefixes.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -76,11 +78,12 @@ public:
     Environment Env(const std::string &winePrefix = {}) const
     {
         return {winePrefix.empty() ? QString() : Q(path() / winePrefix), Q(path() / "home"),
-                dataHome, configHome};
+                dataHome, configHome, winePrefixes};
     }
 
     QString dataHome;
     QString configHome;
+    QString winePrefixes;
 };
 
 struct FolderCase
@@ -111,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
             "OtherCaseTrailingBackslash",
             MachineFile(GameKeyLine + "\"path\"=\"c:\\\\PROGRAM FILES\\\\zomar\\\\\"\n", Win32),
             true},
+        FolderCase{"KeyNameInOtherCase",
+                   MachineFile("[software\\\\microsoft\\\\windows\\\\currentversion\\\\app "
+                               "paths\\\\Zomar1.Exe] 1797731820\n" +
+                               GamePath),
+                   true},
         FolderCase{
             "ExpandString",
             MachineFile(GameKeyLine + "\"Path\"=str(2):\"C:\\\\Program Files\\\\ZOMAR\"\n", Win32),
@@ -157,8 +165,10 @@ struct ManagerCase
     std::string prefix;     // below the root
     std::string configFile; // below the root; empty for none
     std::string config;     // "@" is the root
+    const char *manager;    // as the find names it
     const char *dataHome = "";
     const char *configHome = "";
+    const char *winePrefixes = "";
 };
 
 class ManagerTest : public testing::TestWithParam<ManagerCase>
@@ -171,12 +181,16 @@ TEST_P(ManagerTest, FindsTheGameInTheManagersPrefix)
     home.MakeFolder("home");
     home.dataHome = *c.dataHome ? Q(home.path() / c.dataHome) : QString();
     home.configHome = *c.configHome ? Q(home.path() / c.configHome) : QString();
+    home.winePrefixes = *c.winePrefixes ? Q(home.path() / c.winePrefixes) : QString();
     const QString saves = home.MakePrefix(c.prefix);
     if (!c.configFile.empty())
         home.WriteNamingRoot(c.configFile, c.config);
     const auto found = FindSaveFolders(home.Env(), {QStringLiteral("save.00?")});
     EXPECT_EQ(found.start, saves);
     EXPECT_EQ(found.found, QStringList{saves});
+    ASSERT_EQ(found.finds.size(), 1U);
+    EXPECT_EQ(found.finds[0].folder, saves);
+    EXPECT_EQ(found.finds[0].manager, QString::fromUtf8(c.manager));
 }
 
 const char *const SteamLibraries = R"(// a comment
@@ -202,58 +216,168 @@ const char *const SteamLibraries = R"(// a comment
 INSTANTIATE_TEST_SUITE_P(
     Rows, ManagerTest,
     testing::Values(
-        ManagerCase{"PlainWine", "home/.wine", "", ""},
-        ManagerCase{"Steam", "home/.local/share/Steam/steamapps/compatdata/2000/pfx", "", ""},
-        ManagerCase{"SteamLink", "home/.steam/steam/steamapps/compatdata/2000/pfx", "", ""},
-        ManagerCase{"SteamRoot", "home/.steam/root/steamapps/compatdata/2000/pfx", "", ""},
+        ManagerCase{"PlainWine", "home/.wine", "", "", "Wine"},
+        ManagerCase{"Steam", "home/.local/share/Steam/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)"},
+        ManagerCase{"SteamLink", "home/.steam/steam/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)"},
+        ManagerCase{"SteamRoot", "home/.steam/root/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)"},
         ManagerCase{"SteamFlatpak",
                     "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
                     "compatdata/2000/pfx",
-                    "", ""},
+                    "", "", "Steam (Proton)"},
         ManagerCase{"SteamLibraryFolder", "mnt/Steam\\Library/steamapps/compatdata/2000/pfx",
-                    "home/.local/share/Steam/steamapps/libraryfolders.vdf", SteamLibraries},
+                    "home/.local/share/Steam/steamapps/libraryfolders.vdf", SteamLibraries,
+                    "Steam (Proton)"},
         ManagerCase{"SteamOldLibraryList", "mnt/lib/steamapps/compatdata/2000/pfx",
                     "home/.local/share/Steam/steamapps/libraryfolders.vdf",
                     "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\"1\"\n"
-                    "\t\"1\"\t\"@/mnt/lib\"\n}\n"},
-        ManagerCase{"SteamXdgData", "xdg/Steam/steamapps/compatdata/2000/pfx", "", "", "xdg"},
+                    "\t\"1\"\t\"@/mnt/lib\"\n}\n",
+                    "Steam (Proton)"},
+        ManagerCase{"SteamXdgData", "xdg/Steam/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)", "xdg"},
         ManagerCase{"Lutris", "Games/zomar", "home/.local/share/lutris/games/zomar-1.yml",
                     "game:\n  exe: /x/ZOMAR1.EXE\n  prefix: \"@/Games/zomar\"\n"
-                    "system: {}\nwine:\n  version: lutris-7.2\n"},
+                    "system: {}\nwine:\n  version: lutris-7.2\n",
+                    "Lutris"},
         ManagerCase{"LutrisUnquotedTilde", "home/Games/zomar",
-                    "home/.local/share/lutris/games/zomar.yml", "game:\n  prefix: ~/Games/zomar\n"},
+                    "home/.local/share/lutris/games/zomar.yml", "game:\n  prefix: ~/Games/zomar\n",
+                    "Lutris"},
         ManagerCase{"LutrisOlderConfig", "Games/zomar", "home/.config/lutris/games/zomar.yml",
-                    "game:\n  prefix: '@/Games/zomar'\n"},
+                    "game:\n  prefix: '@/Games/zomar'\n", "Lutris"},
         ManagerCase{"LutrisXdgConfig", "Games/zomar", "cfg/lutris/games/zomar.yml",
-                    "game:\n  prefix: @/Games/zomar\n", "", "cfg"},
+                    "game:\n  prefix: @/Games/zomar\n", "Lutris", "", "cfg"},
         ManagerCase{"LutrisFlatpak", "Games/zomar",
                     "home/.var/app/net.lutris.Lutris/data/lutris/games/zomar.yml",
-                    "game:\n  prefix: @/Games/zomar\n"},
+                    "game:\n  prefix: @/Games/zomar\n", "Lutris"},
         ManagerCase{"LutrisFlatpakConfig", "Games/zomar",
                     "home/.var/app/net.lutris.Lutris/config/lutris/games/zomar.yml",
-                    "game:\n  prefix: @/Games/zomar\n"},
-        ManagerCase{"Bottles", "home/.local/share/bottles/bottles/My Games", "", ""},
-        ManagerCase{"BottlesXdgData", "xdg/bottles/bottles/ZOMAR", "", "", "xdg"},
+                    "game:\n  prefix: @/Games/zomar\n", "Lutris"},
+        ManagerCase{"Bottles", "home/.local/share/bottles/bottles/My Games", "", "", "Bottles"},
+        ManagerCase{"BottlesXdgData", "xdg/bottles/bottles/ZOMAR", "", "", "Bottles", "xdg"},
         ManagerCase{"BottlesFlatpak",
-                    "home/.var/app/com.usebottles.bottles/data/bottles/bottles/ZOMAR", "", ""},
+                    "home/.var/app/com.usebottles.bottles/data/bottles/bottles/ZOMAR", "", "",
+                    "Bottles"},
         ManagerCase{"Heroic", "home/Games/Heroic/Prefixes/ZOMAR",
                     "home/.config/heroic/GamesConfig/a1b2.json",
                     R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR",
-                        "wineVersion": {"type": "wine"}}, "version": "v0", "explicit": true})"},
+                        "wineVersion": {"type": "wine"}}, "version": "v0", "explicit": true})",
+                    "Heroic"},
         ManagerCase{"HeroicProton", "home/Games/Heroic/Prefixes/ZOMAR/pfx",
                     "cfg/heroic/GamesConfig/a1b2.json",
-                    R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR"}})", "", "cfg"},
+                    R"({"a1b2": {"winePrefix": "@/home/Games/Heroic/Prefixes/ZOMAR"}})", "Heroic",
+                    "", "cfg"},
         ManagerCase{"HeroicFlatpak", "Games/ZOMAR",
                     "home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/x.json",
-                    R"({"x": {"winePrefix": "@/Games/ZOMAR"}})"},
-        ManagerCase{"HeroicDefault", "home/Games/Heroic/Prefixes/default/ZOMAR", "", ""},
-        ManagerCase{"PlayOnLinux", "home/.PlayOnLinux/wineprefix/ZOMAR", "", ""},
-        ManagerCase{"CrossOver", "home/.cxoffice/ZOMAR", "", ""},
+                    R"({"x": {"winePrefix": "@/Games/ZOMAR"}})", "Heroic"},
+        ManagerCase{"HeroicDefault", "home/Games/Heroic/Prefixes/default/ZOMAR", "", "", "Heroic"},
+        ManagerCase{"PlayOnLinux", "home/.PlayOnLinux/wineprefix/ZOMAR", "", "", "PlayOnLinux"},
+        ManagerCase{"CrossOver", "home/.cxoffice/ZOMAR", "", "", "CrossOver"},
         ManagerCase{"PortProton", "home/.local/share/PortWINE/PortProton/data/prefixes/DEFAULT", "",
-                    ""}),
+                    "", "PortProton"},
+        // The places below came later; each is read from the manager's own files where it
+        // records them.
+        ManagerCase{"SteamSnap",
+                    "home/snap/steam/common/.local/share/Steam/steamapps/compatdata/2000/pfx", "",
+                    "", "Steam (Proton)"},
+        ManagerCase{"SteamDebianInstallation",
+                    "home/.steam/debian-installation/steamapps/compatdata/2000/pfx", "", "",
+                    "Steam (Proton)"},
+        ManagerCase{
+            "SteamFlatpakOlderData",
+            "home/.var/app/com.valvesoftware.Steam/data/Steam/steamapps/compatdata/2000/pfx", "",
+            "", "Steam (Proton)"},
+        ManagerCase{"SteamConfigLibraryList", "mnt/lib/steamapps/compatdata/2000/pfx",
+                    "home/.local/share/Steam/config/libraryfolders.vdf",
+                    "\"libraryfolders\" { \"0\" { \"path\" \"@/mnt/lib\" } }", "Steam (Proton)"},
+        ManagerCase{"LutrisDefaultGamesFolder", "home/Games/zomar",
+                    "home/.local/share/lutris/games/zomar-1700000000.yml",
+                    "game:\n  exe: /mnt/cd/SETUP.EXE\nwine:\n  version: lutris-7.2\n", "Lutris"},
+        ManagerCase{"LutrisExeInsideItsPrefix", "mnt/zomar",
+                    "home/.local/share/lutris/games/other-1700000000.yml",
+                    "game:\n  exe: \"@/mnt/zomar/drive_c/Program Files/ZOMAR/ZOMAR1.EXE\"\n",
+                    "Lutris"},
+        ManagerCase{"BottlesCustomFolder", "big/bottles/ZOMAR",
+                    "home/.local/share/bottles/data.yml",
+                    "custom_bottles_path: @/big/bottles\nfunding_supporter: false\n", "Bottles"},
+        ManagerCase{"BottlesCustomFolderFlatpak", "big/bottles/ZOMAR",
+                    "home/.var/app/com.usebottles.bottles/data/bottles/data.yml",
+                    "custom_bottles_path: '@/big/bottles'\n", "Bottles"},
+        ManagerCase{"BottlesPlaceholder", "elsewhere/My ZOMAR",
+                    "home/.local/share/bottles/bottles/My ZOMAR/placeholder.yml",
+                    "Path: @/elsewhere/My ZOMAR\n", "Bottles"},
+        ManagerCase{"Winetricks", "home/.local/share/wineprefixes/zomar", "", "", "winetricks"},
+        ManagerCase{"WinetricksXdgData", "xdg/wineprefixes/zomar", "", "", "winetricks", "xdg"},
+        ManagerCase{"WinetricksWinePrefixes", "tricks/zomar", "", "", "winetricks", "", "",
+                    "tricks"},
+        ManagerCase{"Umu", "home/Games/umu/umu-default", "", "", "umu-launcher"},
+        ManagerCase{"HeroicPerGamePrefix", "home/Games/Heroic/Prefixes/ZOMAR", "", "", "Heroic"},
+        ManagerCase{"HeroicPrefixFolder", "big/heroic/ZOMAR", "home/.config/heroic/config.json",
+                    R"({"defaultSettings": {"defaultWinePrefixDir": "@/big/heroic",
+                        "defaultInstallPath": "@/big/games"}, "version": "v0"})",
+                    "Heroic"},
+        ManagerCase{"HeroicSnap", "Games/ZOMAR",
+                    "home/snap/heroic/current/.config/heroic/GamesConfig/x.json",
+                    R"({"x": {"winePrefix": "@/Games/ZOMAR"}})", "Heroic"},
+        ManagerCase{"Faugus", "home/Faugus/zomar", "", "", "Faugus Launcher"},
+        ManagerCase{"FaugusGamesList", "Games/zomar",
+                    "home/.local/share/faugus-launcher/games.json",
+                    R"([{"gameid": "zomar", "title": "ZOMAR", "prefix": "@/Games/zomar",
+                        "runner": "GE-Proton"}, {"gameid": "other"}])",
+                    "Faugus Launcher"},
+        ManagerCase{"FaugusOlderGamesList", "home/Faugus/ZOMAR",
+                    "home/.config/faugus-launcher/games.json", R"([{"prefix": "~/Faugus/ZOMAR"}])",
+                    "Faugus Launcher"},
+        ManagerCase{
+            "FaugusFlatpak", "Games/zomar",
+            "home/.var/app/io.github.Faugus.faugus-launcher/data/faugus-launcher/games.json",
+            R"([{"prefix": "@/Games/zomar"}])", "Faugus Launcher"},
+        ManagerCase{
+            "FaugusPrefixFolder", "big/faugus/zomar", "home/.config/faugus-launcher/config.json",
+            R"({"default-prefix": "@/big/faugus", "mangohud": "False"})", "Faugus Launcher"},
+        ManagerCase{"SteamTinkerLaunchVortex",
+                    "home/.config/steamtinkerlaunch/vortex/compatdata/pfx", "", "",
+                    "SteamTinkerLaunch"},
+        ManagerCase{"SteamTinkerLaunchFlatpakMo2",
+                    "home/.var/app/com.valvesoftware.Steam/.config/steamtinkerlaunch/mo2/"
+                    "compatdata/pfx",
+                    "", "", "SteamTinkerLaunch"},
+        ManagerCase{"SteamTinkerLaunchXdgConfig", "cfg/steamtinkerlaunch/compatdata/ZOMAR/pfx", "",
+                    "", "SteamTinkerLaunch", "", "cfg"}),
     CaseName<ManagerCase>);
 
 const QStringList Saves{QStringLiteral("save.00?")};
+
+// Places that take two files or a link to set up.
+TEST(ManagerPlacesTest, LutrisGamesFolderOfItsSystemSettings)
+{
+    FakeHome home;
+    const QString saves = home.MakePrefix("mnt/games/zomar");
+    home.MakePrefix("home/Games/zomar"); // the default folder no longer applies
+    home.WriteNamingRoot("home/.local/share/lutris/system.yml",
+                         "system:\n  game_path: @/mnt/games\n");
+    home.WriteText("home/.local/share/lutris/games/zomar-1700000000.yml", "game:\n  exe: x\n");
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{saves});
+}
+
+TEST(ManagerPlacesTest, PrefixReachedFromSeveralManagersCountsOnceForTheFirst)
+{
+    FakeHome home;
+    const QString saves = home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/7/pfx");
+    // SteamTinkerLaunch names the game's Steam prefix by its title.
+    home.MakeFolder("home/.config/steamtinkerlaunch/compatdata");
+    home.Link("home/.config/steamtinkerlaunch/compatdata/ZOMAR",
+              home.path() / "home/.local/share/Steam/steamapps/compatdata/7");
+    // umu's pfx is a link back to the prefix itself.
+    const QString umu = home.MakePrefix("home/Games/umu/umu-0", std::chrono::hours(1));
+    home.Link("home/Games/umu/umu-0/pfx", ".");
+    const auto found = FindSaveFolders(home.Env(), Saves);
+    EXPECT_EQ(found.found, (QStringList{saves, umu}));
+    ASSERT_EQ(found.finds.size(), 2U);
+    EXPECT_EQ(found.finds[0].manager, QStringLiteral("Steam (Proton)"));
+    EXPECT_EQ(found.finds[1].manager, QStringLiteral("umu-launcher"));
+}
 
 TEST(WinnerTest, NewestSaveThenRowThenName)
 {
@@ -278,6 +402,39 @@ TEST(WinnerTest, NewestSaveThenRowThenName)
                    "Files/ZOMAR/Data_S/notes.txt",
                    "x");
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).start, wine);
+}
+
+// Each find is reported as it comes, the prefix whose registry was written last first; the
+// ranking of the whole result is the one above.
+TEST(WinnerTest, ReportsEachFindNewestRegistryFirst)
+{
+    FakeHome home;
+    const QString wine = home.MakePrefix("home/.wine", std::chrono::hours(1));
+    const QString bottle = home.MakePrefix("home/.local/share/bottles/bottles/a");
+    const QString steam = home.MakePrefix("home/.local/share/Steam/steamapps/compatdata/9/pfx",
+                                          std::chrono::hours(2));
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(home.path() / "home/.wine/system.reg", now - std::chrono::hours(30));
+    fs::last_write_time(home.path() / "home/.local/share/bottles/bottles/a/system.reg",
+                        now - std::chrono::hours(20));
+    fs::last_write_time(home.path() /
+                            "home/.local/share/Steam/steamapps/compatdata/9/pfx/system.reg",
+                        now - std::chrono::hours(10));
+    std::vector<std::vector<gamefolder::Find>> steps;
+    const auto result =
+        FindSaveFolders(home.Env(), Saves, [&](const gamefolder::SaveFolders &step) {
+            EXPECT_EQ(step.found.value(0), step.start);
+            steps.push_back(step.finds);
+        });
+    ASSERT_EQ(steps.size(), 3U);
+    ASSERT_EQ(steps[0].size(), 1U);
+    EXPECT_EQ(steps[0][0].folder, steam);
+    EXPECT_EQ(steps[0][0].manager, QStringLiteral("Steam (Proton)"));
+    EXPECT_EQ(steps[1].size(), 2U);
+    EXPECT_EQ(result.found, (QStringList{bottle, wine, steam}));
+    ASSERT_EQ(result.finds.size(), 3U);
+    EXPECT_EQ(result.finds[1].manager, QStringLiteral("Wine"));
+    EXPECT_EQ(steps[2][2].folder, steam);
 }
 
 TEST(WinnerTest, WinePrefixWithTheGameWins)
@@ -336,6 +493,13 @@ TEST(HostileHomeTest, BrokenConfigsAreSkipped)
     const fs::path huge = home.WriteText("home/.config/heroic/GamesConfig/huge.json", "{");
     fs::resize_file(huge, gamefolder::MaxFileSize + 1); // sparse
     ASSERT_EQ(::mkfifo((home.path() / "home/.local/share/lutris/games/fifo.yml").c_str(), 0600), 0);
+    home.WriteText("home/.local/share/bottles/data.yml", "custom_bottles_path: [\n");
+    home.WriteText("home/.local/share/bottles/bottles/gone/placeholder.yml", "Path: /nowhere\n");
+    home.WriteText("home/.local/share/bottles/bottles/bad/placeholder.yml", "Path: {\n");
+    home.WriteText("home/.local/share/faugus-launcher/games.json", "[{\"prefix\": ");
+    home.WriteText("home/.config/faugus-launcher/config.json", "{\"default-prefix\": 3}");
+    home.WriteText("home/.config/heroic/config.json", "{\"defaultSettings\": 3}");
+    home.WriteText("home/.local/share/lutris/system.yml", "system: [game_path\n");
     EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{bottle});
 }
 
@@ -363,18 +527,61 @@ TEST(HostileHomeTest, OversizedRegistryIsSkipped)
     EXPECT_TRUE(FindSaveFolders(home.Env(), Saves).found.isEmpty());
 }
 
-// Only the first 256 folders of a root in name order are looked at, however many there are.
-TEST(HostileHomeTest, ThousandsOfFoldersAreCapped)
+// Every folder of a root is looked at, however many there are.
+TEST(HostileHomeTest, ThousandsOfFoldersAreAllLookedAt)
 {
     FakeHome home;
     for (int i = 0; i < 3000; ++i)
         home.MakeFolder("home/.local/share/bottles/bottles/" + std::to_string(10000 + i));
-    const QString early = home.MakePrefix("home/.local/share/bottles/bottles/10100a");
-    home.MakePrefix("home/.local/share/bottles/bottles/10300a");
+    const QString early =
+        home.MakePrefix("home/.local/share/bottles/bottles/10100a", std::chrono::hours(1));
+    const QString late = home.MakePrefix("home/.local/share/bottles/bottles/12999a");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, QStringList{early});
+    EXPECT_EQ(FindSaveFolders(home.Env(), Saves).found, (QStringList{late, early}));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
+
+// Homes with thousands of Proton prefixes, the game's in the one that sorts last by name but
+// was played last: it is the first find, well within the two seconds 読込 waits, and the
+// lookup still reaches the end. The caps are generous: sanitizers and a loaded machine.
+struct BigHomeCase
+{
+    const char *name;
+    int prefixes;
+    std::size_t registryBytes;
+};
+
+class BigHomeTest : public testing::TestWithParam<BigHomeCase>
+{};
+
+TEST_P(BigHomeTest, FindsThePrefixPlayedLastFirst)
+{
+    FakeHome home;
+    const auto many = testing_support::MakeManyPrefixes(
+        home.path() / "home/.local/share/Steam/steamapps/compatdata", GetParam().prefixes,
+        testing_support::OtherProgramsRegistry(GetParam().registryBytes));
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    std::optional<Clock::duration> firstFind;
+    const auto found = FindSaveFolders(home.Env(), Saves, [&](const gamefolder::SaveFolders &) {
+        firstFind = firstFind.value_or(Clock::now() - started);
+    });
+    const auto whole = Clock::now() - started;
+    EXPECT_EQ(found.found, QStringList{Q(many.saveFolder)});
+    ASSERT_TRUE(firstFind);
+    EXPECT_LT(*firstFind, std::chrono::seconds(2));
+    EXPECT_LT(whole, std::chrono::seconds(60));
+    const auto ms = [](Clock::duration time) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
+    };
+    RecordProperty("first_find_ms", ms(*firstFind));
+    RecordProperty("whole_lookup_ms", ms(whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, BigHomeTest,
+                         testing::Values(BigHomeCase{"ThousandProtonPrefixes", 1000, 2560 * 1024},
+                                         BigHomeCase{"FiveThousandSmallPrefixes", 5000, 16 * 1024}),
+                         CaseName<BigHomeCase>);
 
 TEST(BoundedFileTest, ReadsRegularFilesUpToTheLimit)
 {

@@ -110,4 +110,64 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"DeepNesting", std::string(100000, '['), {}}),
     CaseName<ConfigCase>);
 
+// The readers that take one text from a settings file: a shape the manager writes, and one
+// it does not, which names nothing.
+struct OneValueCase
+{
+    const char *name;
+    QString (*read)(const QByteArray &);
+    std::string text;
+    QString expected;
+};
+
+class OneValueTest : public testing::TestWithParam<OneValueCase>
+{};
+
+TEST_P(OneValueTest, ReadsTheManagersValue)
+{
+    EXPECT_EQ(GetParam().read(QByteArray::fromStdString(GetParam().text)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, OneValueTest,
+    testing::Values(
+        OneValueCase{"LutrisExe", gamefolder::LutrisExe,
+                     "game:\n  exe: /g/drive_c/Z/ZOMAR1.EXE\n  prefix: /g\n",
+                     "/g/drive_c/Z/ZOMAR1.EXE"},
+        OneValueCase{"LutrisGameFolder", gamefolder::LutrisGameFolder,
+                     "system:\n  game_path: /mnt/games\n  gamemode: true\n", "/mnt/games"},
+        OneValueCase{"LutrisGameFolderOfGameConfig", gamefolder::LutrisGameFolder,
+                     "game:\n  game_path: /x\n", ""},
+        OneValueCase{"BottlesCustomFolder", gamefolder::BottlesCustomFolder,
+                     "custom_bottles_path: /mnt/b\nfunding_supporter: false\n", "/mnt/b"},
+        OneValueCase{"BottlesCustomFolderEmptyFile", gamefolder::BottlesCustomFolder, "", ""},
+        OneValueCase{"BottlesPlaceholder", gamefolder::BottlesPlaceholderTarget,
+                     "Path: /mnt/My Bottle\n", "/mnt/My Bottle"},
+        OneValueCase{"BottlesPlaceholderNotAMap", gamefolder::BottlesPlaceholderTarget,
+                     "- Path: /x\n", ""},
+        OneValueCase{"HeroicPrefixFolder", gamefolder::HeroicPrefixFolder,
+                     R"({"defaultSettings": {"defaultWinePrefixDir": "/p",
+                         "defaultWinePrefix": "/old"}})",
+                     "/p"},
+        OneValueCase{"HeroicOlderPrefixFolder", gamefolder::HeroicPrefixFolder,
+                     R"({"defaultSettings": {"defaultWinePrefix": "/old"}})", "/old"},
+        OneValueCase{"HeroicPrefixFolderNotAString", gamefolder::HeroicPrefixFolder,
+                     R"({"defaultSettings": {"defaultWinePrefixDir": ["/p"]}})", ""},
+        OneValueCase{"FaugusPrefixFolder", gamefolder::FaugusPrefixFolder,
+                     R"({"default-prefix": "/home/u/Faugus", "mangohud": "False"})",
+                     "/home/u/Faugus"},
+        OneValueCase{"FaugusPrefixFolderCutOff", gamefolder::FaugusPrefixFolder,
+                     R"({"default-prefix": "/home/u/Fau)", ""}),
+    CaseName<OneValueCase>);
+
+TEST(FaugusPrefixesTest, ReadsEachGamesPrefix)
+{
+    EXPECT_EQ(gamefolder::FaugusPrefixes(
+                  R"([{"gameid": "a", "prefix": "~/Faugus/a"}, {"gameid": "b"}, 3,
+                      {"prefix": 4}, {"prefix": "/b"}])"),
+              (QStringList{"~/Faugus/a", "/b"}));
+    EXPECT_TRUE(gamefolder::FaugusPrefixes(R"({"a": {"prefix": "/a"}})").isEmpty());
+    EXPECT_TRUE(gamefolder::FaugusPrefixes(std::string(100000, '[').c_str()).isEmpty());
+}
+
 } // namespace

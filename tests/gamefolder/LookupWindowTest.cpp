@@ -102,6 +102,46 @@ private slots:
         QCOMPARE(folder.StartFolder(), QStringLiteral("/late"));
     }
 
+    // The lookup goes on after 読込 stopped waiting: the dialog opens in the best folder found
+    // by then, and its side panel takes in what comes later.
+    void openDialogTakesInLaterFinds()
+    {
+        const QString first = home->filePath("first");
+        const QString later = home->filePath("later");
+        QDir().mkpath(first);
+        QDir().mkpath(later);
+        SaveFolder folder([=](const gamefolder::FindProgress &progress) {
+            gamefolder::SaveFolders found{first, {first}, {{first, QStringLiteral("Wine")}}};
+            progress(found);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+            found.found << later;
+            found.finds.push_back({later, QStringLiteral("Bottles")});
+            return found;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        bool laterShown = false;
+        QString openedIn;
+        NextModal modal([&](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            openedIn = files->directory().absolutePath();
+            QVERIFY(!files->sidebarUrls().contains(QUrl::fromLocalFile(later)));
+            QTRY_VERIFY_WITH_TIMEOUT(files->sidebarUrls().contains(QUrl::fromLocalFile(later)),
+                                     5000);
+            laterShown = true;
+            dialog->reject();
+        });
+        QCOMPARE(ChooseSaveFile(nullptr, folder), QString());
+        QVERIFY(modal.ran());
+        QVERIFY(laterShown);
+        QCOMPARE(openedIn, QDir(first).absolutePath());
+        QVERIFY(clock.elapsed() >= 1900);
+        QTRY_VERIFY_WITH_TIMEOUT(folder.Finished(), 5000);
+        QCOMPARE(folder.Finds().size(), std::size_t(2));
+        QCOMPARE(folder.Finds()[1].manager, QStringLiteral("Bottles"));
+    }
+
     // The real dialog: its side panel holds the save folder, its columns fit, and Qt's
     // shared settings file keeps none of our folders.
     void realDialogKeepsOurFoldersOutOfQtsSettings()
