@@ -1,9 +1,10 @@
 #include "gamefolder/LauncherConfigs.h"
 
+#include "gamefolder/YamlText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <yaml-cpp/yaml.h>
 
 #include <optional>
 
@@ -92,14 +93,7 @@ QStringList SteamLibraryPaths(const QByteArray &vdf)
 
 QString LutrisPrefix(const QByteArray &yaml)
 {
-    try {
-        const YAML::Node config = YAML::Load(yaml.toStdString());
-        const YAML::Node prefix = config["game"]["prefix"];
-        if (prefix.IsScalar())
-            return QString::fromStdString(prefix.as<std::string>());
-    } catch (const std::exception &) { // YAML::Exception, or a node of another shape
-    }
-    return {};
+    return YamlText(yaml, "game", "prefix");
 }
 
 QStringList HeroicPrefixes(const QByteArray &json)
