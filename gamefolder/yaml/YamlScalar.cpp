@@ -2,7 +2,7 @@
 
 #include <yaml-cpp/yaml.h>
 
-#include <cstring>
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -21,7 +21,7 @@ zomar_yaml_scalar(const char *document, std::size_t size, const char *const *key
             return -1;
         const std::string scalar = node.as<std::string>();
         if (scalar.size() <= capacity)
-            std::memcpy(text, scalar.data(), scalar.size());
+            std::copy(scalar.begin(), scalar.end(), text); // no NUL: the length says where it ends
         return static_cast<long>(scalar.size());
     } catch (const std::exception &) { // YAML::Exception, or a node of another shape
     } catch (...) {
