@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -22,10 +23,30 @@ struct Library
     std::string path;
 };
 
+// The folders the loader searches for the program's own libraries: its run path (in the build
+// tree), LD_LIBRARY_PATH and the system's folders. Asked of the program itself: a sanitizer's
+// runtime opens libraries on the program's behalf, with a search path of its own.
+std::vector<std::string> ProgramSearchFolders()
+{
+    void *program = dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size{};
+    if (!program || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return {};
+    std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto *info = reinterpret_cast<Dl_serinfo *>(buffer.data());
+    *info = size;
+    std::vector<std::string> folders;
+    if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) == 0 &&
+        dlinfo(program, RTLD_DI_SERINFO, info) == 0)
+        for (unsigned int i = 0; i < info->dls_cnt; ++i)
+            folders.emplace_back(info->dls_serpath[i].dls_name);
+    return folders;
+}
+
 // Installed, the library sits in the package's own library folder, found from the program's
 // own place, so that a tree installed anywhere (a package unpacked for a test) uses its own.
-// In the build tree the programs' run path finds it by name; an installed program has no run
-// path, and finds by name only what the system's library folders hold.
+// In the build tree the programs' run path names its folder; an installed program has no run
+// path, and finds it elsewhere only in the system's library folders.
 std::vector<std::string> Candidates()
 {
     std::vector<std::string> candidates;
@@ -36,7 +57,8 @@ std::vector<std::string> Candidates()
             (program.parent_path() / ZOMAR_PRIVATE_LIBDIR_FROM_BINDIR / ZOMAR_YAML_LIBRARY)
                 .lexically_normal()
                 .string());
-    candidates.emplace_back(ZOMAR_YAML_LIBRARY);
+    for (const std::string &folder : ProgramSearchFolders())
+        candidates.push_back((fs::path(folder) / ZOMAR_YAML_LIBRARY).string());
     return candidates;
 }
 
