@@ -107,19 +107,19 @@ END {
     for (i = 1; i <= np; i++) {
         p = plist[i]
         k = "startup" SUBSEP p
-        e = mapped[k, "editor"]; f = mapped[k, "forms"]
-        row("Start-up to mapped (" p ")", ms(e), ms(f), ms(mapped[k, "bare"]),
-            sprintf("%.2fx", f > 0 ? e / f : 0), "", "")
-        e = idle[k, "editor"]; f = idle[k, "forms"]
-        ratio = f > 0 ? e / f : 0
-        row("Start-up to shown and idle (" p ")", ms(e), ms(f), ms(idle[k, "bare"]),
+        ed = mapped[k, "editor"]; fl = mapped[k, "forms"]
+        row("Start-up to mapped (" p ")", ms(ed), ms(fl), ms(mapped[k, "bare"]),
+            sprintf("%.2fx", fl > 0 ? ed / fl : 0), "", "")
+        ed = idle[k, "editor"]; fl = idle[k, "forms"]
+        ratio = fl > 0 ? ed / fl : 0
+        row("Start-up to shown and idle (" p ")", ms(ed), ms(fl), ms(idle[k, "bare"]),
             sprintf("%.2fx", ratio), sprintf("<= %.2fx", startupRatio),
             verdict(ratio <= startupRatio))
         k30 = "startup-30" SUBSEP p
         if ((k30, "editor") in idle) {
-            e = idle[k30, "editor"]; f = idle[k30, "forms"]
-            ratio30 = f > 0 ? e / f : 0
-            row("  ... home with 30 prefixes (" p ")", ms(e), ms(f), ms(idle[k30, "bare"]),
+            ed = idle[k30, "editor"]; fl = idle[k30, "forms"]
+            ratio30 = fl > 0 ? ed / fl : 0
+            row("  ... home with 30 prefixes (" p ")", ms(ed), ms(fl), ms(idle[k30, "bare"]),
                 sprintf("%.2fx", ratio30), sprintf("%.2fx +-0.05", ratio),
                 verdict(ratio30 - ratio <= 0.05 && ratio - ratio30 <= 0.05))
         }
