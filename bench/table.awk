@@ -26,10 +26,15 @@ BEGIN {
     label["factionChange/rebuild"] = "GUI: faction change, both rosters"
     label["factionChange/rebuild and paint"] = "GUI: faction change + paint"
     label["load/"] = "GUI: load fills rosters and fields"
+    label["historyOpen/20 copies"] = "GUI: history opens, 20 copies"
+    label["historyOpen/300 copies"] = "GUI: history opens, 300 copies"
+    label["historyOpen/20 copies beside 2000 foreign files"] = "GUI: history opens, 20 copies + 2000 others"
     order = "load_and_rosters/largest load busyo_list/largest kyoten_list/largest " \
             "busyo_list/every_house kyoten_list/every_house apply/busyo apply/kyoten " \
             "save save/with_backup"
-    guiOrder = "factionChange/rebuild factionChange/rebuild_and_paint load/"
+    guiOrder = "factionChange/rebuild factionChange/rebuild_and_paint load/ " \
+               "historyOpen/20_copies historyOpen/300_copies " \
+               "historyOpen/20_copies_beside_2000_foreign_files"
 
     targetNs["load_and_rosters/largest"] = 50000
     targetMs["factionChange/rebuild"] = 2

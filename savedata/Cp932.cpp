@@ -67,12 +67,16 @@ bool IsAscii(std::span<const std::uint8_t> bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
 }
 
-} // namespace
-
-std::string DecodeName(std::span<const std::uint8_t> field)
+std::span<const std::uint8_t> UpToNul(std::span<const std::uint8_t> field)
 {
     const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-    const auto bytes = field.first(static_cast<std::size_t>(end - field.begin()));
+    return field.first(static_cast<std::size_t>(end - field.begin()));
+}
+
+// The name as UTF-8; invalid counts the bytes that were not CP932.
+std::string Decode(std::span<const std::uint8_t> bytes, std::size_t &invalid)
+{
+    invalid = 0;
     // CP932's single bytes below 0x80 are ASCII, 0x5C and 0x7E included.
     if (IsAscii(bytes))
         return std::string(bytes.begin(), bytes.end());
@@ -80,8 +84,10 @@ std::string DecodeName(std::span<const std::uint8_t> field)
     std::string out;
     Cp932Converter &converter = Converter();
     if (!converter.Valid()) {
-        for (std::uint8_t b : bytes)
+        for (std::uint8_t b : bytes) {
             out += b < 0x80 ? std::string(1, static_cast<char>(b)) : std::string(Replacement);
+            invalid += b < 0x80 ? 0 : 1;
+        }
         return out;
     }
     const char *in = reinterpret_cast<const char *>(bytes.data());
@@ -89,11 +95,33 @@ std::string DecodeName(std::span<const std::uint8_t> field)
     converter.Reset();
     while (!converter.Convert(in, inLeft, out)) {
         out += Replacement;
+        ++invalid;
         ++in; // skip the offending byte and go on after it
         --inLeft;
         converter.Reset();
     }
     return out;
+}
+
+bool IsControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+} // namespace
+
+std::string DecodeName(std::span<const std::uint8_t> field)
+{
+    std::size_t invalid = 0;
+    return Decode(UpToNul(field), invalid);
+}
+
+bool IsNameText(std::span<const std::uint8_t> field)
+{
+    std::size_t invalid = 0;
+    const std::string text = Decode(UpToNul(field), invalid);
+    return invalid == 0 && std::none_of(text.begin(), text.end(), IsControl);
 }
 
 } // namespace savedata

@@ -11,4 +11,8 @@ namespace savedata {
 // not valid CP932 shows as U+FFFD and decoding goes on after it.
 std::string DecodeName(std::span<const std::uint8_t> field);
 
+// The field up to its first NUL is CP932 text: every byte decodes, and no control character.
+// An empty name is text.
+bool IsNameText(std::span<const std::uint8_t> field);
+
 } // namespace savedata

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -89,6 +91,70 @@ int PosixFileLayer::Lock(int fd)
 off_t PosixFileLayer::SeekExtent(int fd, off_t offset, int whence)
 {
     return ::lseek(fd, offset, whence);
+}
+
+int PosixFileLayer::ListFolder(const char *path, std::vector<std::string> &names)
+{
+    names.clear();
+    DIR *folder = ::opendir(path);
+    if (!folder)
+        return -1;
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(folder);
+        if (!entry) {
+            result = errno == 0 ? 0 : -1;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(folder);
+    errno = error;
+    return result;
+}
+
+int PosixFileLayer::MakeFolder(const char *path)
+{
+    return ::mkdir(path, 0700);
+}
+
+namespace {
+
+// A folder under that name, ENOTDIR when something else holds it.
+bool IsFolder(const std::filesystem::path &path)
+{
+    struct stat info
+    {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+} // namespace
+
+bool MakeFolders(FileLayer &files, const std::string &path)
+{
+    std::filesystem::path folder = std::filesystem::path(path).lexically_normal();
+    if (!folder.has_filename() && folder.has_parent_path())
+        folder = folder.parent_path(); // "a/b/" is "a/b"
+    if (files.MakeFolder(folder.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return IsFolder(folder);
+    const std::filesystem::path parent = folder.parent_path();
+    if (errno != ENOENT || parent.empty() || parent == folder ||
+        !MakeFolders(files, parent.string()))
+        return false;
+    if (files.MakeFolder(folder.c_str()) == 0)
+        return true;
+    return errno == EEXIST && IsFolder(folder);
 }
 
 FileLayer &PosixFiles()

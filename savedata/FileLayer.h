@@ -3,8 +3,10 @@
 // tests can make any of them fail, come up short or stop the process there.
 
 #include <cstddef>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace savedata {
 
@@ -32,6 +34,11 @@ public:
     // lseek with SEEK_DATA or SEEK_HOLE, so that a copy can skip a sparse file's holes. A layer
     // that does not know them says so (EOPNOTSUPP), and the copy reads everything.
     virtual off_t SeekExtent(int fd, off_t offset, int whence);
+    // The entries of a folder, "." and ".." left out; -1, errno set, when it cannot be read
+    // to its end (names then holds what was read).
+    virtual int ListFolder(const char *path, std::vector<std::string> &names) = 0;
+    // One folder, only the user may enter it (mode 0700); EEXIST when the name is taken.
+    virtual int MakeFolder(const char *path) = 0;
 };
 
 class PosixFileLayer : public FileLayer
@@ -51,7 +58,13 @@ public:
     int SyncFolder(const char *path) override;
     int Lock(int fd) override;
     off_t SeekExtent(int fd, off_t offset, int whence) override;
+    int ListFolder(const char *path, std::vector<std::string> &names) override;
+    int MakeFolder(const char *path) override;
 };
+
+// The folder and those above it that are missing; true when it exists as a folder. errno
+// from the call that failed, ENOTDIR when a file holds its name.
+bool MakeFolders(FileLayer &files, const std::string &path);
 
 // The real file system, shared by every load and save.
 FileLayer &PosixFiles();

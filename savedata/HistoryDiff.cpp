@@ -34,7 +34,7 @@ public:
           listed_(common_, false)
     {}
 
-    // The house, then the fields; a field kept twice by the copy its dialog shows.
+    // The house, then the fields; a field kept twice is one field.
     void Records(RecordKind kind, std::size_t base, std::size_t count, std::size_t houseByte,
                  std::size_t nameSize, std::string_view kindName, std::size_t &changedRecords)
     {
@@ -43,9 +43,7 @@ public:
             const auto name = [&] { return RecordName(record, nameSize, kindName, i); };
             bool changed = ByteLine(record + houseByte, name, HouseLabel, HouseText);
             for (const Field &field : FieldsOf(kind))
-                changed = ByteLine(record + field.ShownOffset(), name, field.diffLabel,
-                                   [](std::uint8_t value) { return std::to_string(value); }) ||
-                          changed;
+                changed = FieldLine(record, field, name) || changed;
             changedRecords += changed ? 1 : 0;
         }
     }
@@ -94,6 +92,20 @@ private:
             return false;
         Line(name() + std::string(Gap) + std::string(label), text(version_[at]), text(now_[at]));
         return true;
+    }
+
+    // A field the game keeps twice counts once, as that field: by the copy its dialog shows,
+    // or by the other one where only that one changed.
+    template <typename Name>
+    bool FieldLine(std::size_t record, const Field &field, const Name &name)
+    {
+        const std::size_t shown = record + field.ShownOffset(), other = record + field.offset;
+        if (field.HasCopy())
+            Mark(other, 1);
+        const auto number = [](std::uint8_t value) { return std::to_string(value); };
+        if (ByteLine(shown, name, field.diffLabel, number))
+            return true;
+        return field.HasCopy() && ByteLine(other, name, field.diffLabel, number);
     }
 
     // Marks a field as listed; false when either file ends before it.
@@ -204,6 +216,90 @@ std::vector<std::string> DifferenceLines(const VersionDifference &difference)
     if (SizeDiffers(difference))
         lines.push_back("サイズ " + std::to_string(difference.versionSize) + std::string(Arrow) +
                         std::to_string(difference.nowSize) + " バイト");
+    return lines;
+}
+
+} // namespace savedata
+
+namespace savedata {
+
+namespace {
+
+struct RecordKindInfo
+{
+    RecordKind kind;
+    std::size_t base, count, nameSize, houseOffset;
+    std::string_view name;
+};
+
+constexpr std::array<RecordKindInfo, 2> RecordKinds = {{
+    {RecordKind::Warlord, BlockAOffset, BusyoRec::Count, BusyoRec::NameSize, BusyoRec::Faction,
+     "武将"},
+    {RecordKind::Stronghold, BlockBOffset, KyotenRec::Count, KyotenRec::NameSize,
+     KyotenRec::Faction, "拠点"},
+}};
+
+bool RecordDiffers(std::span<const std::uint8_t> version, std::span<const std::uint8_t> now,
+                   std::size_t record, std::size_t size)
+{
+    if (record + size > now.size())
+        return true;
+    return !std::equal(version.begin() + static_cast<std::ptrdiff_t>(record),
+                       version.begin() + static_cast<std::ptrdiff_t>(record + size),
+                       now.begin() + static_cast<std::ptrdiff_t>(record));
+}
+
+// "髙山一郎　戦闘能力 80　兵数 50　鉄砲数 20　大筒数 5", the house left to the heading.
+std::string RecordValues(std::span<const std::uint8_t> version, const RecordKindInfo &kind,
+                         std::size_t index)
+{
+    const std::size_t record = kind.base + index * RecordSize(kind.kind);
+    std::string line = DecodeName(version.subspan(record, kind.nameSize));
+    // A name must not break the line: control bytes show as spaces.
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c >= 0 && c < 0x20; }, ' ');
+    if (line.empty())
+        line = std::string(kind.name) + " " + std::to_string(index);
+    for (const Field &field : FieldsOf(kind.kind))
+        line += std::string(Gap) + std::string(field.diffLabel) + " " +
+                std::to_string(version[record + field.ShownOffset()]);
+    return line;
+}
+
+} // namespace
+
+std::vector<std::string> ValueLines(std::span<const std::uint8_t> version,
+                                    std::span<const std::uint8_t> now)
+{
+    // The houses' records, as the rosters list them; slots of no house are not shown there.
+    std::array<std::vector<std::string>, FactionNames.size() + 1> byHouse;
+    for (const RecordKindInfo &kind : RecordKinds)
+        for (std::size_t i = 0; i < kind.count; ++i) {
+            const std::size_t size = RecordSize(kind.kind);
+            const std::size_t record = kind.base + i * size;
+            if (record + size > version.size() || !RecordDiffers(version, now, record, size))
+                continue;
+            const std::uint8_t house = version[record + kind.houseOffset];
+            if (house >= 1 && house <= FactionNames.size())
+                byHouse[house].push_back(RecordValues(version, kind, i));
+        }
+    std::vector<std::string> lines;
+    for (std::size_t house = 1; house < byHouse.size(); ++house) {
+        if (byHouse[house].empty())
+            continue;
+        lines.push_back("［" + HouseText(static_cast<std::uint8_t>(house)) + "］");
+        lines.insert(lines.end(), byHouse[house].begin(), byHouse[house].end());
+    }
+    if (lines.empty() && version.size() >= BlockBOffset + BlockBSize)
+        lines.emplace_back("武将と拠点は今のファイルと同じです");
+    if (TreasuryOffset + TreasurySize <= version.size())
+        lines.push_back(std::string(TreasuryField.diffLabel) + " " +
+                        std::to_string(static_cast<std::int32_t>(
+                            ReadLE32(version.subspan(TreasuryOffset, TreasurySize)))));
+    if (FleetOffset + FleetSize <= version.size())
+        for (const Field &field : FieldsOf(RecordKind::Fleet))
+            lines.push_back(std::string(field.diffLabel) + " " +
+                            std::to_string(version[FleetOffset + field.offset]));
     return lines;
 }
 

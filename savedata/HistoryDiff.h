@@ -32,4 +32,10 @@ std::string SummaryLine(const VersionDifference &difference);
 // The field lines, then the other bytes and the size when they differ.
 std::vector<std::string> DifferenceLines(const VersionDifference &difference);
 
+// What version holds, as the dialogs name it: house by house, each record whose bytes differ
+// from now (every record now does not hold), with all its fields; then the treasury and the
+// fleet. So a version can be read even when the file now is cut short or foreign.
+std::vector<std::string> ValueLines(std::span<const std::uint8_t> version,
+                                    std::span<const std::uint8_t> now);
+
 } // namespace savedata

@@ -4,6 +4,7 @@
 #include "savedata/SaveFile.h"
 #include "savedata/Sha256.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 
@@ -13,9 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view Magic = "zomar-editor journal 1\n";
+constexpr std::string_view Magic = "zomar-editor journal 2\n";
 constexpr std::string_view RecordSuffix = ".record";
-constexpr std::uint64_t LargestRecord = 1ull << 30;
+constexpr std::string_view TemporarySuffix = ".record.tmp";
+constexpr std::size_t KeyLength = 16;
 
 void PutNumber(std::vector<std::uint8_t> &out, std::uint64_t value)
 {
@@ -70,6 +72,14 @@ public:
         out.assign(bytes.begin(), bytes.end());
         return true;
     }
+    bool Digest(FileDigest &digest)
+    {
+        if (bytes_.size() < digest.size())
+            return false;
+        std::copy_n(bytes_.begin(), digest.size(), digest.begin());
+        bytes_ = bytes_.subspan(digest.size());
+        return true;
+    }
     bool AtEnd() const { return bytes_.empty(); }
 
 private:
@@ -88,7 +98,32 @@ std::string KeyOf(const std::string &realSavePath)
     return hex;
 }
 
+// "<16 hex digits><suffix>": the key, or empty for any other name.
+std::string KeyIn(std::string_view name, std::string_view suffix)
+{
+    if (name.size() != KeyLength + suffix.size() || !name.ends_with(suffix))
+        return {};
+    const std::string_view key = name.substr(0, KeyLength);
+    const bool hex = std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+    return hex ? std::string(key) : std::string();
+}
+
 } // namespace
+
+bool RegionsWrite(const std::vector<WrittenRegion> &regions, std::uint64_t at, std::uint8_t value)
+{
+    return std::any_of(regions.begin(), regions.end(), [&](const WrittenRegion &region) {
+        return at >= region.offset && at - region.offset < region.bytes.size() &&
+               region.bytes[static_cast<std::size_t>(at - region.offset)] == value;
+    });
+}
+
+std::string JournalKey(const std::string &realSavePath)
+{
+    return KeyOf(realSavePath);
+}
 
 fs::path JournalFolder(const BackupPolicy &policy)
 {
@@ -100,6 +135,7 @@ std::vector<std::uint8_t> EncodeRecord(const JournalRecord &record)
     std::vector<std::uint8_t> out(Magic.begin(), Magic.end());
     PutBytes(out, AsBytes(record.savePath));
     PutBytes(out, AsBytes(record.backupPath));
+    out.insert(out.end(), record.backupDigest.begin(), record.backupDigest.end());
     PutNumber(out, record.oldSize);
     PutNumber(out, record.newSize);
     PutNumber(out, record.regions.size());
@@ -126,7 +162,8 @@ std::optional<JournalRecord> DecodeRecord(std::span<const std::uint8_t> bytes)
     JournalRecord record;
     std::uint64_t count = 0;
     if (!reader.Text(record.savePath) || !reader.Text(record.backupPath) ||
-        !reader.Number(record.oldSize) || !reader.Number(record.newSize) || !reader.Number(count))
+        !reader.Digest(record.backupDigest) || !reader.Number(record.oldSize) ||
+        !reader.Number(record.newSize) || !reader.Number(count))
         return std::nullopt;
     for (std::uint64_t i = 0; i < count; ++i) {
         WrittenRegion region;
@@ -175,13 +212,14 @@ fs::path JournalEntry::Path(std::string_view suffix) const
 std::optional<JournalEntry> JournalEntry::Take(FileLayer &files, const fs::path &folder,
                                                const std::string &realSavePath)
 {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        errno = error.value();
+    if (!MakeFolders(files, folder.string()))
         return std::nullopt;
-    }
-    const std::string key = KeyOf(realSavePath);
+    return TakeKey(files, folder, KeyOf(realSavePath));
+}
+
+std::optional<JournalEntry> JournalEntry::TakeKey(FileLayer &files, const fs::path &folder,
+                                                  const std::string &key)
+{
     const fs::path lock = folder / (key + ".lock");
     int fd = files.Create(lock.c_str());
     if (fd < 0 && errno == EEXIST)
@@ -199,12 +237,17 @@ std::optional<JournalEntry> JournalEntry::Take(FileLayer &files, const fs::path 
 
 bool JournalEntry::Write(const JournalRecord &record)
 {
-    const fs::path temporary = Path(".record.tmp");
+    const fs::path temporary = Path(TemporarySuffix);
     files_->Remove(temporary.c_str()); // a stopped earlier run's; we hold the lock
     SaveFile out(*files_, files_->Create(temporary.c_str()));
     if (!out.IsOpen())
         return false;
     const std::vector<std::uint8_t> bytes = EncodeRecord(record);
+    if (bytes.size() > LargestRecord) {
+        files_->Remove(temporary.c_str());
+        errno = EFBIG;
+        return false;
+    }
     const bool written = out.WriteAt(0, bytes) && out.Sync();
     if (!out.Close() || !written ||
         files_->Rename(temporary.c_str(), Path(RecordSuffix).c_str()) != 0) {
@@ -229,18 +272,41 @@ std::optional<JournalRecord> JournalEntry::Read()
     return bytes ? DecodeRecord(*bytes) : std::nullopt;
 }
 
-std::vector<std::string> JournalEntry::RecordedSaves(FileLayer &files, const fs::path &folder)
+std::vector<JournalEntry::Recorded> JournalEntry::RecordedSaves(FileLayer &files,
+                                                                const fs::path &folder)
 {
-    std::vector<std::string> saves;
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().extension() != RecordSuffix)
+    std::vector<Recorded> saves;
+    std::vector<std::string> names;
+    files.ListFolder(folder.c_str(), names); // what could be listed
+    for (const std::string &name : names) {
+        const std::string key = KeyIn(name, RecordSuffix);
+        if (key.empty())
             continue;
-        const auto bytes = ReadWholeFile(files, entry.path().string(), LargestRecord);
+        const fs::path path = folder / name;
+        errno = 0;
+        const auto bytes = ReadWholeFile(files, path.string(), LargestRecord);
+        if (!bytes && errno == EFBIG) { // not read: junk that would stall every start
+            if (auto entry = TakeKey(files, folder, key))
+                entry->Clear();
+            continue;
+        }
         if (const auto record = bytes ? DecodeRecord(*bytes) : std::nullopt)
-            saves.push_back(record->savePath);
+            saves.push_back({key, *record});
     }
     return saves;
+}
+
+void JournalEntry::SweepLeftovers(FileLayer &files, const fs::path &folder)
+{
+    std::vector<std::string> names;
+    files.ListFolder(folder.c_str(), names);
+    for (const std::string &name : names) {
+        const std::string key = KeyIn(name, TemporarySuffix);
+        if (key.empty())
+            continue;
+        if (auto entry = TakeKey(files, folder, key))
+            files.Remove(entry->Path(TemporarySuffix).c_str());
+    }
 }
 
 } // namespace savedata

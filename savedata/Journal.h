@@ -5,6 +5,7 @@
 
 #include "savedata/Backup.h"
 #include "savedata/FileLayer.h"
+#include "savedata/Sha256.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,10 +22,15 @@ struct WrittenRegion
     bool operator==(const WrittenRegion &) const = default;
 };
 
+// Whether any of the regions writes that value at that offset: a write stopped between them
+// can leave an earlier region's byte where a later one overlaps it.
+bool RegionsWrite(const std::vector<WrittenRegion> &regions, std::uint64_t at, std::uint8_t value);
+
 struct JournalRecord
 {
     std::string savePath; // the real path
     std::string backupPath;
+    FileDigest backupDigest{}; // the backup's content, checked before it is honoured
     std::uint64_t oldSize = 0, newSize = 0;
     std::vector<WrittenRegion> regions;
     bool operator==(const JournalRecord &) const = default;
@@ -32,6 +38,12 @@ struct JournalRecord
 
 // Beside the backups folder.
 std::filesystem::path JournalFolder(const BackupPolicy &policy);
+
+// The key a save's record and lock are named by.
+std::string JournalKey(const std::string &realSavePath);
+
+// A record larger than this is nobody's save of a real file: it is removed unread.
+inline constexpr std::uint64_t LargestRecord = 64 * 1024;
 
 std::vector<std::uint8_t> EncodeRecord(const JournalRecord &record);
 // nullopt for anything that is not a whole, intact record.
@@ -45,18 +57,34 @@ public:
     // nullopt, errno set, when the lock cannot be made or another editor holds it.
     static std::optional<JournalEntry> Take(FileLayer &files, const std::filesystem::path &folder,
                                             const std::string &realSavePath);
+    // The same by the key a record's file is named by.
+    static std::optional<JournalEntry>
+    TakeKey(FileLayer &files, const std::filesystem::path &folder, const std::string &key);
     ~JournalEntry();
     JournalEntry(JournalEntry &&other) noexcept;
     JournalEntry &operator=(JournalEntry &&other) noexcept;
     JournalEntry(const JournalEntry &) = delete;
     JournalEntry &operator=(const JournalEntry &) = delete;
 
-    // Durable: a temporary file, fsynced, renamed over the record, the folder fsynced.
+    // Durable: a temporary file, fsynced, renamed over the record, the folder fsynced. EFBIG
+    // for a record over LargestRecord.
     bool Write(const JournalRecord &record);
     bool Clear();
     std::optional<JournalRecord> Read();
-    static std::vector<std::string> RecordedSaves(FileLayer &files,
-                                                  const std::filesystem::path &folder);
+    // The key the record's file is named by.
+    const std::string &Key() const { return key_; }
+
+    // The records in the folder, each with the key its file is named by. Records over
+    // LargestRecord are removed without being read; files of other names are left alone.
+    struct Recorded
+    {
+        std::string key;
+        JournalRecord record;
+    };
+    static std::vector<Recorded> RecordedSaves(FileLayer &files,
+                                               const std::filesystem::path &folder);
+    // Temporary records a stopped run left, where no editor holds the lock.
+    static void SweepLeftovers(FileLayer &files, const std::filesystem::path &folder);
 
 private:
     JournalEntry(FileLayer &files, std::filesystem::path folder, std::string key, int lockFd);

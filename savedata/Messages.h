@@ -26,6 +26,15 @@ namespace savedata::msg {
 inline constexpr std::string_view FileLabel = "ファイル：";
 inline constexpr std::string_view ReasonLabel = "理由：";
 inline constexpr std::string_view BackupLabel = "書込前の状態のバックアップ：";
+// When the state before was the game's version, which the player chose to overwrite.
+inline constexpr std::string_view GamesVersionLabel =
+    "書込前の状態（ゲームが保存した版）のバックアップ：";
+// Under the confirmation, when the save was verified but old copies could not be tidied.
+inline constexpr std::string_view PruneProblem = "古いバックアップを整理できませんでした：";
+// At the start or a load, after records of unfinished saves that could not be trusted.
+inline constexpr std::string_view RecordsDropped =
+    "途中で終わった書込の記録に確かめられないものがあったため、その記録を破棄しました。ファイルには"
+    "何も書き込んでいません。";
 inline constexpr std::string_view PutBackQuestion =
     "書込が途中で終わり、ファイルには新旧の内容が混ざっています。書込前の状態に戻しますか？";
 inline constexpr std::string_view UnfinishedQuestion =
@@ -64,12 +73,57 @@ inline constexpr std::string_view NoBackupsYet =
     "このファイルのバックアップはまだありません。書込のたびに、書込前の版が残ります。";
 inline constexpr std::string_view RestoreQuestion =
     "選んだ版に戻しますか？エディタで書き込んでいない変更は破棄されます。";
+// Without edits the editor has not written, nothing is dropped and the question says none.
+inline constexpr std::string_view RestoreQuestionClean = "選んだ版に戻しますか？";
 inline constexpr std::string_view Restored = "選んだ版に戻しました。";
+inline constexpr std::string_view DeleteQuestion =
+    "選んだ版のバックアップを削除しますか？削除した版には戻せません。";
+inline constexpr std::string_view DeleteFailed = "選んだ版のバックアップを削除できませんでした。";
+inline constexpr std::string_view UnpinFirst =
+    "ピン留めした版は削除できません。先にピン留めを外してください。";
+inline constexpr std::string_view PinNotKept = "ピン留めを記録できませんでした。";
+inline constexpr std::string_view NoteNotKept = "メモを記録できませんでした。";
+inline constexpr std::string_view CopyInUse =
+    "この版は、途中で終わった書込を元に戻すために使われているため、削除できません。";
 inline constexpr std::string_view VersionNotASave =
     "選んだ版はセーブファイルとして読み込めないため、戻せません。";
 inline constexpr std::string_view VersionUnreadable = "この版は読み込めません。";
 inline constexpr std::string_view FolderNotOpened = "バックアップのフォルダを開けませんでした。";
+inline constexpr std::string_view Exported = "選んだ版を保存しました。";
+inline constexpr std::string_view ExportFailed = "選んだ版を保存できませんでした。";
+inline constexpr std::string_view FolderNotMade = "バックアップのフォルダを作れませんでした。";
 inline constexpr std::string_view OfferHistory =
     "このファイルには書込前のバックアップがあります。履歴を開いて、前の版に戻しますか？";
+
+} // namespace savedata::msg
+
+// Whether a copy can be put back: a column's few words, and why not in a sentence.
+namespace savedata::msg::mark {
+inline constexpr std::string_view Sound = "正常";
+inline constexpr std::string_view Unchecked = "未確認";
+inline constexpr std::string_view Gone = "ファイルがない";
+inline constexpr std::string_view TooShort = "短すぎる";
+inline constexpr std::string_view TooLarge = "大きすぎる";
+inline constexpr std::string_view NotASave = "セーブではない";
+inline constexpr std::string_view Damaged = "内容が違う";
+} // namespace savedata::msg::mark
+
+namespace savedata::msg::why {
+inline constexpr std::string_view CopyGone = "この版のファイルが見つかりません。";
+inline constexpr std::string_view CopyTooShort =
+    "この版はセーブファイルより短く、セーブとして読み込めません。";
+inline constexpr std::string_view CopyNotASave = "この版の内容はセーブファイルではないようです。";
+inline constexpr std::string_view CopyDamaged =
+    "この版の内容が、作ったときの記録と違っています（壊れています）。";
+} // namespace savedata::msg::why
+
+namespace savedata::msg {
+
+// Editing beside the running game: a file that is no save, and reloading the loaded one.
+inline constexpr std::string_view NotASaveQuestion =
+    "このファイルはセーブファイルではないようです。読み込みますか？";
+inline constexpr std::string_view ReloadQuestion =
+    "エディタで書き込んでいない変更は破棄されます。ファイルを読み込み直しますか？";
+inline constexpr std::string_view ChangedByLabel = "読込後の変更：";
 
 } // namespace savedata::msg

@@ -105,4 +105,32 @@ void ApplyTreasuryFleetFields(SaveImage &image, const TreasuryFleetFields &field
         fleet[b] = FieldByte(fields.Fleet[b]);
 }
 
+std::size_t ApplyHousePreset(SaveImage &image, RecordKind kind, FactionCode code)
+{
+    std::size_t given = 0;
+    if (kind == RecordKind::Warlord) {
+        for (std::size_t i = 0; i < BusyoRec::Count; ++i)
+            if (BusyoRecord(image, i)[BusyoRec::Faction] == code) {
+                ApplyBusyoFields(image, i, BusyoPreset);
+                ++given;
+            }
+    } else if (kind == RecordKind::Stronghold) {
+        for (std::size_t i = 0; i < KyotenRec::Count; ++i)
+            if (KyotenRecord(image, i)[KyotenRec::Faction] == code) {
+                ApplyKyotenFields(image, i, KyotenPreset);
+                ++given;
+            }
+    }
+    return given;
+}
+
+void ApplyTreasuryFleetField(SaveImage &image, std::size_t field, int value)
+{
+    if (field == 0)
+        WriteLE32(image.Treasury(),
+                  static_cast<std::uint32_t>(ClampToField(value, TreasuryFieldMax)));
+    else if (field <= FleetSize)
+        image.Fleet()[field - 1] = FieldByte(value);
+}
+
 } // namespace savedata

@@ -59,5 +59,12 @@ void ApplyKyotenFields(SaveImage &image, std::size_t index, const KyotenFields &
 // The treasury is signed; a negative one shows as 0.
 TreasuryFleetFields ReadTreasuryFleetFields(const SaveImage &image);
 void ApplyTreasuryFleetFields(SaveImage &image, const TreasuryFleetFields &fields);
+// "この勢力の全員に推奨値": every warlord (or stronghold) the house's roster lists gets the
+// preset as 推奨値 then OK writes it, second copies included. Returns how many.
+std::size_t ApplyHousePreset(SaveImage &image, RecordKind kind, FactionCode code);
+
+// One field of the main page as it is committed: 0 the treasury, 1..6 the fleet bytes 0..5.
+// The other fields' bytes stay as they are, a negative treasury included.
+void ApplyTreasuryFleetField(SaveImage &image, std::size_t field, int value);
 
 } // namespace savedata

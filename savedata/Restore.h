@@ -1,5 +1,6 @@
 #pragma once
-// "この版に戻す": makes a save byte for byte one of its backups again.
+// "この版に戻す": makes a save byte for byte one of its backups again; "別名で保存" writes one
+// to another file.
 
 #include "savedata/Backup.h"
 #include "savedata/FileLayer.h"
@@ -27,5 +28,11 @@ struct RestoreResult
 // it, so trying one version never pushes out another.
 RestoreResult RestoreVersion(const std::string &savePath, const std::string &backupPath,
                              const BackupPolicy &backup, FileLayer &files = PosixFiles());
+
+// "別名で保存": writes the backup's bytes to target. An existing target goes through the save
+// pipeline as a 書込 does (its own backup first, the journal, a verified write in place); a new
+// one is created, written and made durable, and removed again if that fails.
+RestoreResult ExportVersion(const std::string &backupPath, const std::string &target,
+                            const BackupPolicy &backup, FileLayer &files = PosixFiles());
 
 } // namespace savedata

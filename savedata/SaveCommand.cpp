@@ -40,20 +40,29 @@ SaveResult SaveRun::Finish()
     const std::filesystem::path reuse = IsOurUnfinished(image_, pipeline_->Holds())
                                             ? std::filesystem::path(image_.UnfinishedBackup)
                                             : std::filesystem::path();
-    PipelineResult written = WriteRegions(*pipeline_, image_, reuse);
+    // Overwriting what the game wrote since the load: the copy made first is its version.
+    const BackupOrigin origin =
+        ChangedOutside() ? BackupOrigin::GamesVersion : BackupOrigin::BeforeSave;
+    PipelineResult written = WriteRegions(*pipeline_, image_, reuse, origin);
     if (written) {
         image_.SaveFileFingerprint = std::move(written.fingerprint);
         image_.UnfinishedFingerprint.clear();
         image_.UnfinishedBackup.clear();
-        return {SaveOutcome::Written, msg::Written, {}, written.backup, false};
+        return {SaveOutcome::Written, msg::Written, {}, written.backup, false, origin,
+                written.pruneProblem};
     }
     if (!written.fingerprint.empty() && written.fingerprint != image_.SaveFileFingerprint) {
         image_.UnfinishedFingerprint = std::move(written.fingerprint);
         if (!written.backup.empty())
             image_.UnfinishedBackup = written.backup.string();
     }
-    return {SaveOutcome::Failed, written.message, written.reason, written.backup,
-            written.unfinished};
+    return {SaveOutcome::Failed,
+            written.message,
+            written.reason,
+            written.backup,
+            written.unfinished,
+            origin,
+            {}};
 }
 
 SaveResult SaveCommand(SaveImage &image, const TreasuryFleetFields &fields, FileLayer &files,

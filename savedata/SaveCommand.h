@@ -23,6 +23,10 @@ struct SaveResult
     std::filesystem::path backup;
     // Failed part-way: the file holds some new regions, and the backup can be put back.
     bool unfinished = false;
+    // The game's version when the player chose to overwrite it, else before a 書込.
+    BackupOrigin backupOrigin = BackupOrigin::BeforeSave;
+    // Written, but old copies could not be listed or removed: why (one of msg::why::).
+    std::string_view pruneProblem;
 };
 
 // One press of "書込", in two steps so the window can ask in between: the constructor copies

@@ -42,6 +42,16 @@ std::optional<std::span<const std::uint8_t>> WholeContent(const FileFingerprint 
     return std::span(print).subspan(8);
 }
 
+std::optional<FileDigest> DigestOfContent(const FileFingerprint &print)
+{
+    const auto whole = WholeContent(print);
+    if (!whole)
+        return std::nullopt;
+    Sha256 sum;
+    sum.Update(*whole);
+    return sum.Finish();
+}
+
 bool PrintAgreesWith(const FileFingerprint &print, std::span<const std::uint8_t> blocks,
                      std::span<const std::uint8_t> treasury)
 {

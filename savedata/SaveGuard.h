@@ -17,6 +17,9 @@ std::optional<FileFingerprint> FingerprintOf(SaveFile &file);
 // The file's whole content when the print holds it (files the size of a save), else nullopt.
 std::optional<std::span<const std::uint8_t>> WholeContent(const FileFingerprint &print);
 
+// The SHA-256 of the file's content when the print holds it whole, else nullopt.
+std::optional<FileDigest> DigestOfContent(const FileFingerprint &print);
+
 // The regions as the print holds them, for comparing with what a load read.
 bool PrintAgreesWith(const FileFingerprint &print, std::span<const std::uint8_t> blocks,
                      std::span<const std::uint8_t> treasury);

@@ -153,6 +153,8 @@ TransferResult ReadBlocks(SaveImage &image, const std::string &path, FileLayer &
     std::ranges::copy(reading.BlockB(), image.BlockB().begin());
     std::copy(reading.treasury.begin(), reading.treasury.end(), image.Treasury().begin());
     std::copy(reading.fleet.begin(), reading.fleet.end(), image.Fleet().begin());
+    if (path != image.SaveFileName || !image.FirstLoadedDigest)
+        image.FirstLoadedDigest = DigestOfContent(reading.fingerprint);
     image.SaveFileName = path;
     image.SaveFileFingerprint = reading.fingerprint;
     image.UnfinishedFingerprint.clear();

@@ -3,10 +3,12 @@
 
 #include "savedata/FileLayer.h"
 #include "savedata/Layout.h"
+#include "savedata/Sha256.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +32,9 @@ struct SaveImage
     // before it. A retry knows that state as its own and neither asks nor copies it again.
     FileFingerprint UnfinishedFingerprint;
     std::string UnfinishedBackup;
+    // The SHA-256 of the file as first loaded in this run (a reload of the same file keeps
+    // it): its copy is never pruned while the editor runs. Unknown for files of over 4 MiB.
+    std::optional<FileDigest> FirstLoadedDigest;
 
     bool Allocated() const { return BusyoData && KyotenData && ShikinData && GunsenData; }
 

@@ -31,6 +31,12 @@ struct PipelineResult
     // After success what the file holds; after a part-way failure what the write left, when
     // that could be read. Empty otherwise.
     FileFingerprint fingerprint;
+    // Where the backup came from, as the index has it (the game's version for the file as
+    // first loaded, or when the overwrite guard let it be saved over).
+    BackupOrigin backupOrigin = BackupOrigin::Unknown;
+    // After success: why old copies could not be listed or removed (one of msg::why::), the
+    // save itself being verified; empty when pruning went well or did not run.
+    std::string_view pruneProblem;
     explicit operator bool() const { return ok; }
 };
 
@@ -53,13 +59,36 @@ public:
         std::optional<std::uint64_t> newSize;
         // A copy already holding the state before (a retry of a failed save of ours).
         std::filesystem::path reuseBackup;
+        // What the copy made before the write is, for the index.
+        BackupOrigin origin = BackupOrigin::BeforeSave;
         bool pruneBackups = false;
+        // The file as first loaded in this run, which pruning keeps.
+        std::optional<FileDigest> firstLoaded;
+        // A put-back: the open record that points to the good state stays as it is until the
+        // write is verified, and only then is cleared. No record of its own is written.
+        const JournalRecord *covering = nullptr;
+        // A whole write over a save left unfinished under this record: the record is
+        // extended by the new bytes, never replaced, so the state before that first save
+        // stays the one offered back (unless the extended record would be too large).
+        const JournalRecord *extending = nullptr;
     };
     PipelineResult Run(const Plan &plan);
 
 private:
     PipelineResult Fail(std::string_view message, std::string_view reason) const;
-    bool StillAsTaken();
+    // Right before the first write: the same descriptor still holds what the guard saw.
+    enum class Look { Same, Changed, Failed };
+    Look StillAsTaken();
+    std::string_view ChangedReason(Look look, int error) const;
+    // Takes or makes the copy of the file as it is; the failure's result otherwise.
+    std::optional<PipelineResult> Backup(const Plan &plan);
+    BackupOrigin OriginOf(const Plan &plan) const;
+    // The index learns the new copy; its failure costs the origin only.
+    void Index();
+    std::string_view Prune(const Plan &plan);
+    // Drops the record unless it is an earlier save's (a put-back's, or one a restore
+    // extended), which stays for the offer.
+    void Drop(std::optional<JournalEntry> &journal) const;
     // Whether the file, after a part-way failure, holds bytes no write of this run put there.
     bool WrittenByAnother(const FileFingerprint &now) const;
     // now: what the file holds, when already known (the descriptor may be closed).
@@ -74,22 +103,42 @@ private:
     const BackupPolicy *policy_;
     SaveFile file_;
     int openError_ = 0;
+    int holdsError_ = 0; // errno when what the file holds could not be taken
     std::optional<FileFingerprint> holds_;
     std::filesystem::path backup_;
+    FileDigest backupDigest_{};
+    bool madeBackup_ = false; // backup_ was made by this run, not found
+    BackupOrigin origin_ = BackupOrigin::Unknown;
+    const Plan *plan_ = nullptr;
+    bool keepsRecord_ = false; // the open record is an earlier save's: failures leave it
     const std::vector<WrittenRegion> *regions_ = nullptr; // of the run under way
 };
 
 // The image's four regions in the order A, B, Treasury, Fleet, into the open save, which keeps
 // its size; a file cut below a save is neither extended nor filled. Prunes the backups after
-// a verified write.
+// a verified write. origin: what the file holds now, for its copy.
 PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
-                            const std::filesystem::path &reuseBackup = {});
+                            const std::filesystem::path &reuseBackup = {},
+                            BackupOrigin origin = BackupOrigin::BeforeSave);
+
+// The largest whole save WriteWholeSave takes: its record holds the bytes, beside two paths,
+// within the journal's LargestRecord.
+inline constexpr std::uint64_t LargestWholeWrite = 48 * 1024;
 
 // Writes these exact bytes as the whole save, in place (the file keeps its inode and takes
 // their size): a backup of what it holds first, the journal, the verified write. Prunes no
-// backup. For putting back an earlier version of any size.
+// backup. For putting back an earlier version of any size up to LargestWholeWrite.
+// unfinished: the open record of a save of this file that stopped part-way, which the write
+// extends. origin: what the copy of the file as it was is, in the backup index.
 PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
-                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
+                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
+                              const JournalRecord *unfinished = nullptr,
+                              BackupOrigin origin = BackupOrigin::BeforeRestore);
+
+// The put-back of an unfinished save: the backup's bytes, under the record that points to
+// them, which is cleared only once they are verified in the file.
+PipelineResult PutBackUnderRecord(FileLayer &files, const JournalRecord &record,
+                                  std::span<const std::uint8_t> bytes, const BackupPolicy &policy);
 
 // The reason for a failed call, from its errno.
 std::string_view ReasonFor(int error);

@@ -3,15 +3,25 @@
 #include "savedata/Messages.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace savedata {
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::uint64_t LargestPutBack = 1ull << 30;
 constexpr std::size_t Chunk = 64 * 1024;
 
-// Byte k of the file may be the old one (k within the old size) or the one the save wrote.
+FileDigest DigestOfBytes(std::span<const std::uint8_t> bytes)
+{
+    Sha256 sum;
+    sum.Update(bytes);
+    return sum.Finish();
+}
+
+// Byte k of the file may be the old one (k within the old size) or one a region wrote there.
 class Mixture
 {
 public:
@@ -24,64 +34,16 @@ public:
         if (now.size() == old.size() && std::equal(now.begin(), now.end(), old.begin()))
             return true; // the common case, at the speed of memcmp
         changed_ = true;
-        // What the save wrote over this stretch, the later regions over the earlier.
-        std::vector<std::uint8_t> written(now.size()), isWritten(now.size());
-        for (const WrittenRegion &region : record_.regions) {
-            const std::uint64_t start = std::max(from, region.offset);
-            const std::uint64_t end =
-                std::min<std::uint64_t>(from + now.size(), region.offset + region.bytes.size());
-            if (start >= end)
-                continue;
-            const auto source =
-                region.bytes.begin() + static_cast<std::ptrdiff_t>(start - region.offset);
-            std::copy(source, source + static_cast<std::ptrdiff_t>(end - start),
-                      written.begin() + static_cast<std::ptrdiff_t>(start - from));
-            std::fill_n(isWritten.begin() + static_cast<std::ptrdiff_t>(start - from), end - start,
-                        1);
-        }
-        // Run by run: outside the regions only the old bytes, inside old or new.
-        for (std::size_t at = 0; at < now.size();) {
-            std::size_t end = at;
-            while (end < now.size() && isWritten[end] == isWritten[at])
-                ++end;
-            if (!RunAllowed(now.subspan(at, end - at), OldPart(old, at, end),
-                            isWritten[at]
-                                ? std::span<const std::uint8_t>(written).subspan(at, end - at)
-                                : std::span<const std::uint8_t>()))
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!(i < old.size() && now[i] == old[i]) &&
+                !RegionsWrite(record_.regions, from + i, now[i]))
                 return false;
-            at = end;
         }
         return true;
     }
     bool Changed() const { return changed_; }
 
 private:
-    static std::span<const std::uint8_t> OldPart(std::span<const std::uint8_t> old, std::size_t at,
-                                                 std::size_t end)
-    {
-        if (at >= old.size())
-            return {};
-        return old.subspan(at, std::min(end, old.size()) - at);
-    }
-
-    // Each byte is its old one or, where the save wrote it, the new one.
-    static bool RunAllowed(std::span<const std::uint8_t> now, std::span<const std::uint8_t> old,
-                           std::span<const std::uint8_t> written)
-    {
-        const auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-        };
-        if (same(now, old) || same(now, written))
-            return true;
-        if (written.empty())
-            return false;
-        for (std::size_t i = 0; i < now.size(); ++i) {
-            if (!(i < old.size() && now[i] == old[i]) && now[i] != written[i])
-                return false;
-        }
-        return true;
-    }
-
     const JournalRecord &record_;
     bool changed_ = false;
 };
@@ -93,9 +55,12 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
     if (!now.IsOpen() || !old.IsOpen() || !now.IsRegular() || !old.IsRegular() ||
         old.Size() != record.oldSize)
         return false;
+    // Between the sizes before and after, or up to the end of a region written past both.
+    std::uint64_t largest = std::max(record.oldSize, record.newSize);
+    for (const WrittenRegion &region : record.regions)
+        largest = std::max<std::uint64_t>(largest, region.offset + region.bytes.size());
     const std::uint64_t size = now.Size();
-    if (size < std::min(record.oldSize, record.newSize) ||
-        size > std::max(record.oldSize, record.newSize))
+    if (size < std::min(record.oldSize, record.newSize) || size > largest)
         return false;
     Mixture mixture(record);
     const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size));
@@ -113,45 +78,104 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
     return mixture.Changed() || size != record.oldSize;
 }
 
-bool Recorded(FileLayer &files, const BackupPolicy &policy, const std::string &real)
+bool IsRegularFile(const std::string &path)
 {
-    const auto saves = JournalEntry::RecordedSaves(files, JournalFolder(policy));
-    return std::find(saves.begin(), saves.end(), real) != saves.end();
+    std::error_code error;
+    return fs::symlink_status(path, error).type() == fs::file_type::regular;
 }
 
-} // namespace
-
-std::optional<UnfinishedSave> FindUnfinishedSave(FileLayer &files, const std::string &path,
-                                                 const BackupPolicy &policy)
+// What a record must be before it is honoured: anyone who can write the state folder could
+// otherwise have はい write any file, from any file.
+bool Trusted(FileLayer &files, const JournalRecord &record, const BackupPolicy &policy)
 {
-    if (policy.folder.empty())
+    const fs::path backup(record.backupPath);
+    return RealSavePath(record.savePath) == record.savePath && IsRegularFile(record.savePath) &&
+           backup.parent_path() == policy.folder &&
+           IsCopyName(backup.filename().string(), record.savePath) &&
+           IsRegularFile(record.backupPath) && DigestOfFile(files, backup) == record.backupDigest;
+}
+
+// The record under the lock held, if it is to be offered; any other is dropped.
+std::optional<UnfinishedSave> Examine(FileLayer &files, JournalEntry &entry,
+                                      const BackupPolicy &policy, std::vector<std::string> *refused)
+{
+    errno = 0;
+    auto record = entry.Read();
+    if (!record) {
+        if (errno == EFBIG)
+            entry.Clear();
         return std::nullopt;
-    const std::string real = RealSavePath(path);
-    if (!Recorded(files, policy, real))
+    }
+    if (!Trusted(files, *record, policy)) {
+        entry.Clear();
+        if (refused)
+            refused->push_back(record->savePath);
         return std::nullopt;
-    auto entry = JournalEntry::Take(files, JournalFolder(policy), real);
-    if (!entry)
-        return std::nullopt; // a save of it runs in another editor
-    auto record = entry->Read();
-    if (!record || record->savePath != real)
-        return std::nullopt;
+    }
     if (!HoldsOnlyOldAndNew(files, *record)) {
-        entry->Clear();
+        entry.Clear();
         return std::nullopt;
     }
     return UnfinishedSave{std::move(*record)};
 }
 
-std::vector<UnfinishedSave> FindUnfinishedSaves(FileLayer &files, const BackupPolicy &policy)
+} // namespace
+
+std::optional<UnfinishedSave> FindUnfinishedSave(FileLayer &files, const std::string &path,
+                                                 const BackupPolicy &policy,
+                                                 std::vector<std::string> *refused)
+{
+    if (policy.folder.empty())
+        return std::nullopt;
+    const std::string real = RealSavePath(path);
+    const fs::path folder = JournalFolder(policy);
+    std::error_code error;
+    if (!fs::exists(folder, error))
+        return std::nullopt; // no journal: nothing to look for, nothing to make
+    auto entry = JournalEntry::Take(files, folder, real);
+    if (!entry)
+        return std::nullopt; // a save of it runs in another editor
+    auto save = Examine(files, *entry, policy, refused);
+    if (save && save->record.savePath != real) {
+        entry->Clear(); // filed under this file's key, but about another
+        if (refused)
+            refused->push_back(save->record.savePath);
+        return std::nullopt;
+    }
+    return save;
+}
+
+std::vector<UnfinishedSave> FindUnfinishedSaves(FileLayer &files, const BackupPolicy &policy,
+                                                std::vector<std::string> *refused)
 {
     std::vector<UnfinishedSave> found;
     if (policy.folder.empty())
         return found;
-    for (const std::string &save : JournalEntry::RecordedSaves(files, JournalFolder(policy))) {
-        if (auto unfinished = FindUnfinishedSave(files, save, policy))
+    const fs::path folder = JournalFolder(policy);
+    for (const auto &recorded : JournalEntry::RecordedSaves(files, folder)) {
+        const std::string &save = recorded.record.savePath;
+        if (RealSavePath(save) != save || JournalKey(save) != recorded.key) {
+            // Filed under a key its save does not give: never the editor's.
+            if (auto entry = JournalEntry::TakeKey(files, folder, recorded.key)) {
+                entry->Clear();
+                if (refused)
+                    refused->push_back(save);
+            }
+            continue;
+        }
+        if (auto unfinished = FindUnfinishedSave(files, save, policy, refused))
             found.push_back(std::move(*unfinished));
     }
     return found;
+}
+
+void SweepStateFolders(FileLayer &files, const BackupPolicy &policy)
+{
+    if (policy.folder.empty())
+        return;
+    JournalEntry::SweepLeftovers(files, JournalFolder(policy));
+    SweepUnfinishedCopies(files, policy.folder);
+    SweepUnfinishedIndex(files, policy.folder);
 }
 
 void DropUnfinishedSave(FileLayer &files, const UnfinishedSave &save, const BackupPolicy &policy)
@@ -164,13 +188,14 @@ PipelineResult PutBackUnfinishedSave(FileLayer &files, const UnfinishedSave &sav
                                      const BackupPolicy &policy)
 {
     const auto old = ReadWholeFile(files, save.record.backupPath, LargestPutBack);
-    if (!old || old->size() != save.record.oldSize) {
+    if (!old || old->size() != save.record.oldSize ||
+        DigestOfBytes(*old) != save.record.backupDigest) {
         PipelineResult refused;
         refused.message = msg::PutBackFailed;
         refused.reason = old ? msg::why::DiskError : ReasonFor(errno);
         return refused;
     }
-    PipelineResult put = WriteWholeSave(files, save.record.savePath, *old, policy);
+    PipelineResult put = PutBackUnderRecord(files, save.record, *old, policy);
     if (!put)
         put.message = msg::PutBackFailed;
     return put;

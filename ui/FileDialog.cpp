@@ -97,6 +97,18 @@ void RestoreSharedDialogState(const QHash<QString, QVariant> &before)
     }
 }
 
+std::optional<QString> &NextExportName()
+{
+    static std::optional<QString> next;
+    return next;
+}
+
+QString &ExportSuggestion()
+{
+    static QString suggested;
+    return suggested;
+}
+
 // The lookup goes on while the dialog is open: its side panel takes in each later find.
 void FollowTheLookup(QFileDialog &dialog, QTimer &refresh, const SaveFolder &folder)
 {
@@ -115,6 +127,40 @@ void FollowTheLookup(QFileDialog &dialog, QTimer &refresh, const SaveFolder &fol
 }
 
 } // namespace
+
+QString ChooseExportFile(QWidget *parent, const QString &suggested)
+{
+    ExportSuggestion() = suggested;
+    if (NextExportName()) {
+        QString path = *NextExportName();
+        NextExportName().reset();
+        return path;
+    }
+    const QHash<QString, QVariant> shared = SharedDialogState();
+    QString chosen;
+    {
+        QFileDialog dialog(parent, QStringLiteral("別名で保存"), suggested);
+        dialog.setOptions(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setViewMode(QFileDialog::Detail);
+        WidenColumns(dialog);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().value(0);
+    }
+    RestoreSharedDialogState(shared);
+    return chosen;
+}
+
+void SetNextExportName(const QString &path)
+{
+    NextExportName() = path;
+}
+
+QString LastExportSuggestion()
+{
+    return ExportSuggestion();
+}
 
 QString ChooseSaveFile(QWidget *parent, SaveFolder &folder)
 {

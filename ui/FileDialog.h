@@ -1,5 +1,5 @@
 #pragma once
-// OpenDialog1: picks the save file to load.
+// OpenDialog1: picks the save file to load; and the save dialog of 履歴's 別名で保存.
 
 #include <QList>
 #include <QString>
@@ -14,6 +14,14 @@ class SaveFolder;
 // start folder when that is an existing folder, and its side panel lists Qt's usual places and
 // every save folder found.
 QString ChooseSaveFile(QWidget *parent, SaveFolder &folder);
+
+// Where 別名で保存 writes a copy: a save dialog of its own, starting at suggested (a path), that
+// asks before replacing a file. Empty when the user cancels. It leaves OpenDialog1's folder
+// as it was.
+QString ChooseExportFile(QWidget *parent, const QString &suggested);
+// Tests: the next ChooseExportFile returns this (empty = cancelled), and what it was offered.
+void SetNextExportName(const QString &path);
+QString LastExportSuggestion();
 
 // Tests: the next ChooseSaveFile returns this (empty = cancelled) without showing a dialog.
 void SetNextFileName(const QString &path);

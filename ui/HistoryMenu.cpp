@@ -18,23 +18,31 @@
 namespace {
 
 // The key is shown, not bound: the window's own shortcuts stay the only ones for it.
-void AddCommand(QMenu *menu, const QString &text, QKeyCombination keys,
-                const std::function<void()> &command)
+QAction *AddCommand(QMenu *menu, const QString &text, QKeyCombination keys,
+                    const std::function<void()> &command)
 {
     QAction *action = menu->addAction(text + QLatin1Char('\t') +
                                       QKeySequence(keys).toString(QKeySequence::NativeText));
     QObject::connect(action, &QAction::triggered, menu, [command] { RunHandler(command); });
+    return action;
 }
 
 } // namespace
 
-void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands commands)
+QMenu *InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands commands)
 {
     auto *menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("FileMenu"));
     AddCommand(menu, QStringLiteral("読込"), Qt::CTRL | Qt::Key_O, commands.load);
-    AddCommand(menu, QStringLiteral("書込"), Qt::CTRL | Qt::Key_S, commands.save);
-    AddCommand(menu, QStringLiteral("履歴"), Qt::CTRL | Qt::Key_H, commands.history);
+    QAction *save = AddCommand(menu, QStringLiteral("書込"), Qt::CTRL | Qt::Key_S, commands.save);
+    QAction *history =
+        AddCommand(menu, QStringLiteral("履歴"), Qt::CTRL | Qt::Key_H, commands.history);
+    // The keys stay live: Ctrl+H with nothing loaded says why there is nothing to show.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [save, history, loaded = commands.loaded] {
+        const bool any = !loaded || loaded();
+        save->setEnabled(any);
+        history->setEnabled(any);
+    });
     // Controls without a menu of their own pass the request up to the window.
     window->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(window, &QWidget::customContextMenuRequested, menu,
@@ -47,22 +55,26 @@ void InstallFileMenu(QWidget *window, QAbstractButton *saveButton, FileCommands 
     const QString where = QStringLiteral("書込前の版は履歴（Ctrl+H）から戻せます。");
     const QString tip = saveButton->toolTip();
     saveButton->setToolTip(tip.isEmpty() ? where : tip + QLatin1Char('\n') + where);
+    return menu;
 }
 
-void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand &load)
+void ShowHistory(QWidget *parent, const std::string &savePath, const LoadCommand &load,
+                 const std::function<bool()> &unsavedEdits)
 {
     if (savePath.empty()) {
         ShowMessage(MessageIcon::Information, savedata::msg::NothingToShow);
         return;
     }
     THistoryDialog dialog(parent);
-    dialog.ShowHistory(savePath, PlayerBackups(), [&load, &savePath] {
-        load(QFile::decodeName(QByteArray::fromStdString(savePath)));
-    });
+    dialog.ShowHistory(
+        savePath, PlayerBackups(),
+        {[&load, &savePath] { load(QFile::decodeName(QByteArray::fromStdString(savePath))); },
+         unsavedEdits});
 }
 
 void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view refusal,
-                       const QString &why, const LoadCommand &load)
+                       const QString &why, const LoadCommand &load,
+                       const std::function<bool()> &unsavedEdits)
 {
     const std::string savePath = QFile::encodeName(path).toStdString();
     if (savedata::ListBackups(PlayerBackups().folder, savePath).empty()) {
@@ -72,5 +84,5 @@ void ReportRefusedLoad(QWidget *parent, const QString &path, std::string_view re
     const QString offer = Utf8(savedata::msg::OfferHistory);
     if (AskYesNo(refusal, why.isEmpty() ? offer : why + QLatin1Char('\n') + offer,
                  MessageIcon::Error))
-        ShowHistory(parent, savePath, load);
+        ShowHistory(parent, savePath, load, unsavedEdits);
 }

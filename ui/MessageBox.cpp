@@ -1,12 +1,16 @@
 #include "ui/MessageBox.h"
 
+#include "ui/SaveNames.h"
 #include "ui/Window.h"
 
 #include "savedata/Messages.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include <utility>
 
@@ -44,6 +48,35 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
     return QMessageBox::Warning;
 }
 
+// Names and paths stand whole on their lines: the box grows to the longest line, as far as Qt
+// lets a message box grow on this screen; a line longer still is cut in the middle, and the
+// tooltip holds the text whole.
+void SetInformative(QMessageBox &box, const QString &informative)
+{
+    box.setInformativeText(informative);
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label)
+        return;
+    label->setTextFormat(Qt::PlainText);
+    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int limit = screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
+    const int room = limit - 120; // the icon and the margins
+    const QFontMetrics metrics(label->font());
+    QStringList lines = informative.split(QLatin1Char('\n'));
+    int widest = 0;
+    for (QString &line : lines) {
+        line = FitMiddle(line, metrics, room);
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    }
+    const QString fitted = lines.join(QLatin1Char('\n'));
+    label->setText(fitted);
+    if (fitted != informative)
+        label->setToolTip(informative);
+    // boundingRect, which the label wraps by, can run a few pixels past the advance.
+    label->setMinimumWidth(qMin(widest + 16, room));
+}
+
 } // namespace
 
 void ShowMessage(MessageIcon icon, const QString &text, const QString &informative)
@@ -55,7 +88,7 @@ void ShowMessage(MessageIcon icon, const QString &text, const QString &informati
     QMessageBox box(BoxIcon(icon), Utf8(savedata::msg::Caption), text, QMessageBox::Ok);
     NameButton(box, QMessageBox::Ok, "OK");
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(informative);
+    SetInformative(box, informative);
     box.exec();
 }
 
@@ -76,7 +109,7 @@ bool AskYesNo(std::string_view utf8Text, const QString &informative, MessageIcon
         return Question()({icon, text, informative});
     QMessageBox box(BoxIcon(icon), Utf8(savedata::msg::Caption), text,
                     QMessageBox::Yes | QMessageBox::No);
-    box.setInformativeText(informative);
+    SetInformative(box, informative);
     NameButton(box, QMessageBox::Yes, "&Yes");
     NameButton(box, QMessageBox::No, "&No");
     box.setDefaultButton(QMessageBox::No);

@@ -39,6 +39,14 @@ int TCSpinEdit::TakeValue()
     return value();
 }
 
+void TCSpinEdit::stepBy(int steps)
+{
+    const int before = value();
+    QSpinBox::stepBy(steps);
+    if (value() != before)
+        emit Stepped();
+}
+
 QValidator::State TCSpinEdit::validate(QString &text, int &pos) const
 {
     if (!IsSignedDigits(QStringView(text).trimmed()))

@@ -15,6 +15,12 @@ public:
 
     // The value of the text shown, interpreted now even while the field has the focus.
     int TakeValue();
+    void stepBy(int steps) override;
+
+signals:
+    // The arrows, Page Up/Down, the buttons or the wheel changed the value: each step is as
+    // final as leaving the field.
+    void Stepped();
 
 protected:
     // Out-of-range numbers may be typed; they become the nearest bound once interpreted.

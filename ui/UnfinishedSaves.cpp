@@ -1,27 +1,43 @@
 #include "ui/UnfinishedSaves.h"
 
 #include "ui/MessageBox.h"
+#include "ui/SaveNames.h"
 #include "ui/Window.h"
 
 #include "savedata/Messages.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
-
-QString FileName(const std::string &path)
-{
-    return QFileInfo(QFile::decodeName(path.c_str())).fileName();
-}
 
 QString Lines(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
+}
+
+// Under a put-back question: the file by its whole path, the reason if any, and the backup
+// by its time and folder.
+QString QuestionDetail(const savedata::JournalRecord &record, std::string_view reason,
+                       savedata::BackupOrigin origin = savedata::BackupOrigin::BeforeSave)
+{
+    QStringList lines{Utf8(savedata::msg::FileLabel) + ShownPath(record.savePath)};
+    if (!reason.empty())
+        lines << Utf8(savedata::msg::ReasonLabel) + Utf8(reason);
+    lines << BackupDetail(record.backupPath, origin);
+    return Lines(lines);
+}
+
+// Records that were dropped unasked because they could not be trusted, named.
+void ReportDroppedRecords(const std::vector<std::string> &refused)
+{
+    if (refused.empty())
+        return;
+    QStringList lines;
+    for (const std::string &save : refused)
+        lines << Utf8(savedata::msg::FileLabel) + ShownPath(save);
+    ShowMessage(MessageIcon::Warning, savedata::msg::RecordsDropped, Lines(lines));
 }
 
 // はい puts the state before the save back, いいえ (the default) keeps the file as it is.
@@ -37,7 +53,7 @@ void Offer(const savedata::UnfinishedSave &save, std::string_view question, Mess
         savedata::PutBackUnfinishedSave(savedata::PosixFiles(), save, policy);
     if (put)
         ShowMessage(MessageIcon::Information, savedata::msg::PutBackDone,
-                    Utf8(savedata::msg::FileLabel) + FileName(save.record.savePath));
+                    Utf8(savedata::msg::FileLabel) + ShownPath(save.record.savePath));
     else
         ShowMessage(MessageIcon::Error, put.message,
                     Lines({FailureDetail(save.record.savePath, put.reason),
@@ -46,57 +62,96 @@ void Offer(const savedata::UnfinishedSave &save, std::string_view question, Mess
 
 } // namespace
 
+namespace {
+
+savedata::Clock &BackupClock()
+{
+    static savedata::Clock clock;
+    return clock;
+}
+
+} // namespace
+
 savedata::BackupPolicy PlayerBackups()
 {
-    return {savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
+    savedata::BackupPolicy policy(
+        savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    policy.clock = BackupClock();
+    return policy;
+}
+
+void SetBackupClock(savedata::Clock clock)
+{
+    BackupClock() = std::move(clock);
 }
 
 QString FailureDetail(const std::string &savePath, std::string_view reason)
 {
-    QStringList lines{Utf8(savedata::msg::FileLabel) + FileName(savePath)};
+    QStringList lines{Utf8(savedata::msg::FileLabel) + ShownPath(savePath)};
     if (!reason.empty())
         lines << Utf8(savedata::msg::ReasonLabel) + Utf8(reason);
     return Lines(lines);
 }
 
-QString BackupDetail(const std::filesystem::path &backup)
+QString BackupDetail(const std::filesystem::path &backup, savedata::BackupOrigin origin)
 {
     if (backup.empty())
         return {};
-    const QFileInfo copy(QFile::decodeName(backup.c_str()));
-    return Lines(
-        {Utf8(savedata::msg::BackupLabel), QDir::toNativeSeparators(copy.path()), copy.fileName()});
+    const std::string_view label = origin == savedata::BackupOrigin::GamesVersion
+                                       ? savedata::msg::GamesVersionLabel
+                                       : savedata::msg::BackupLabel;
+    return Lines({Utf8(label), CopyLines(backup)});
+}
+
+QString SavedDetail(const savedata::SaveResult &saved)
+{
+    QString detail = BackupDetail(saved.backup);
+    if (!saved.pruneProblem.empty())
+        detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) +
+                  Utf8(savedata::msg::PruneProblem) + Utf8(saved.pruneProblem);
+    return detail;
 }
 
 void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &saved)
 {
     std::optional<savedata::UnfinishedSave> save;
+    std::vector<std::string> refused;
     if (saved.unfinished)
-        save = savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups());
-    if (save)
-        Offer(
-            *save, savedata::msg::PutBackQuestion, MessageIcon::Error,
-            Lines({FailureDetail(savePath, saved.reason), BackupDetail(save->record.backupPath)}));
-    else if (saved.unfinished) // the file changed beside us: not put back, but kept in a copy
+        save = savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups(),
+                                            &refused);
+    if (save) {
+        Offer(*save, savedata::msg::PutBackQuestion, MessageIcon::Error,
+              QuestionDetail(save->record, saved.reason, saved.backupOrigin));
+    } else if (saved.unfinished) { // the file changed beside us: not put back, but kept in a copy
         ShowMessage(MessageIcon::Error, saved.message,
-                    Lines({FailureDetail(savePath, saved.reason), BackupDetail(saved.backup)}));
-    else
+                    Lines({FailureDetail(savePath, saved.reason),
+                           BackupDetail(saved.backup, saved.backupOrigin)}));
+    } else {
         ShowMessage(MessageIcon::Error, saved.message, FailureDetail(savePath, saved.reason));
+    }
+    ReportDroppedRecords(refused);
 }
 
 void OfferPutBackBeforeLoad(const std::string &savePath)
 {
+    std::vector<std::string> refused;
     const auto save =
-        savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups());
+        savedata::FindUnfinishedSave(savedata::PosixFiles(), savePath, PlayerBackups(), &refused);
+    ReportDroppedRecords(refused);
     if (save)
         Offer(*save, savedata::msg::UnfinishedQuestion, MessageIcon::Warning,
-              Lines({FailureDetail(savePath, {}), BackupDetail(save->record.backupPath)}));
+              QuestionDetail(save->record, {}));
 }
 
 void OfferPutBackAtStart()
 {
-    for (const auto &save : savedata::FindUnfinishedSaves(savedata::PosixFiles(), PlayerBackups()))
-        Offer(
-            save, savedata::msg::UnfinishedQuestion, MessageIcon::Warning,
-            Lines({FailureDetail(save.record.savePath, {}), BackupDetail(save.record.backupPath)}));
+    const savedata::BackupPolicy policy = PlayerBackups();
+    // What a stopped run left half-made goes first, where no other editor is writing it.
+    savedata::SweepStateFolders(savedata::PosixFiles(), policy);
+    std::vector<std::string> refused;
+    const auto saves = savedata::FindUnfinishedSaves(savedata::PosixFiles(), policy, &refused);
+    ReportDroppedRecords(refused);
+    for (const auto &save : saves)
+        Offer(save, savedata::msg::UnfinishedQuestion, MessageIcon::Warning,
+              QuestionDetail(save.record, {}));
 }

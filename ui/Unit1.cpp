@@ -1,20 +1,25 @@
 #include "ui/Unit1.h"
 
 #include "ui/Application.h"
+#include "ui/ChangeNotice.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/HistoryMenu.h"
 #include "ui/MessageBox.h"
 #include "ui/SaveFolder.h"
+#include "ui/SaveWatcher.h"
 #include "ui/UnfinishedSaves.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Window.h"
 
 #include "savedata/Backup.h"
+#include "savedata/History.h"
+#include "savedata/ImageEdit.h"
 #include "savedata/LoadProblem.h"
 #include "savedata/Messages.h"
 #include "savedata/Roster.h"
+#include "savedata/SaveCheck.h"
 #include "savedata/SaveCommand.h"
 
 #include <QApplication>
@@ -23,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
@@ -65,6 +71,53 @@ QString WhyNotLoaded(const QString &path)
         path.toStdString(), savedata::ExaminePath(QFile::encodeName(path).toStdString())));
 }
 
+// Undo steps of one main-page field merge; each field has its own.
+constexpr int FieldStepBase = 100;
+
+QString FieldStepName(std::size_t field)
+{
+    return Utf8(field == 0 ? savedata::FieldsOf(savedata::RecordKind::Treasury)[0].diffLabel
+                           : savedata::FieldsOf(savedata::RecordKind::Fleet)[field - 1].diffLabel);
+}
+
+int CommittedValue(const savedata::SaveImage &image, std::size_t field)
+{
+    const savedata::TreasuryFleetFields shown = savedata::ReadTreasuryFleetFields(image);
+    return field == 0 ? shown.Treasury : shown.Fleet[field - 1];
+}
+
+// A record's step is named by the record; one without a name by its kind and number.
+QString RecordStepName(const std::string &name, const QString &kind, std::size_t index)
+{
+    return name.empty() ? kind + QStringLiteral(" %1").arg(index + 1) : Utf8(name);
+}
+
+enum class HistoryKey { None, Undo, Redo };
+
+// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
+HistoryKey HistoryKeyOf(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return HistoryKey::None;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const QKeyCombination keys(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+    if (keys == (Qt::CTRL | Qt::Key_Z))
+        return HistoryKey::Undo;
+    if (keys == (Qt::CTRL | Qt::SHIFT | Qt::Key_Z) || keys == (Qt::CTRL | Qt::Key_Y))
+        return HistoryKey::Redo;
+    return HistoryKey::None;
+}
+
+// The informative line under the overwrite question: the file, and what the game changed.
+QString ChangedDetail(const std::string &savePath, const QString &summary)
+{
+    QString detail =
+        Utf8(savedata::msg::FileLabel) + QFileInfo(QFile::decodeName(savePath.c_str())).fileName();
+    if (!summary.isEmpty())
+        detail += QLatin1Char('\n') + Utf8(savedata::msg::ChangedByLabel) + summary;
+    return detail;
+}
+
 void TakeDrop(QDropEvent *event)
 {
     event->setDropAction(event->possibleActions() & Qt::CopyAction ? Qt::CopyAction
@@ -92,6 +145,13 @@ TForm1::TForm1()
     // Enter on the roster's current row opens it, as a click does.
     ListView1->installEventFilter(this);
     ListView2->installEventFilter(this);
+    // Ctrl+Z in a main-page field is the editor's undo, after the field's own typing.
+    for (TCSpinEdit *field : TreasuryFleetSpins())
+        field->installEventFilter(this);
+    Edits = new EditHistory(
+        Image, [this] { ShowImage(); }, this);
+    Watcher = new SaveWatcher(Image, this);
+    Notice = new ChangeNotice(PageControl1, [this] { Reload(); });
     // A drop anywhere reaches the window: the text fields would otherwise take dropped text.
     for (QWidget *control : findChildren<QWidget *>())
         control->setAcceptDrops(false);
@@ -115,6 +175,13 @@ std::unique_ptr<TForm1> TForm1::Create(const savedata::WorkAllocator &allocate)
     return form;
 }
 
+TForm1::~TForm1()
+{
+    // The focused field loses the focus while the controls go, after the image has gone.
+    for (TCSpinEdit *field : TreasuryFleetSpins())
+        field->disconnect(this);
+}
+
 void TForm1::ConnectHandlers()
 {
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -133,12 +200,74 @@ void TForm1::ConnectHandlers()
         shortcut->setAutoRepeat(false);
         ConnectHandler(shortcut, &QShortcut::activated, this, handler);
     }
-    InstallFileMenu(this, Button3,
-                    {[this] { Button2Click(); }, [this] { Button3Click(); },
-                     [this] {
-                         ShowHistory(this, Image.SaveFileName,
-                                     [this](const QString &path) { LoadFile(path); });
-                     }});
+    QMenu *windowMenu =
+        InstallFileMenu(this, Button3,
+                        {[this] { Button2Click(); }, [this] { Button3Click(); },
+                         [this] {
+                             ShowHistory(
+                                 this, Image.SaveFileName,
+                                 [this](const QString &path) { LoadFile(path); }, Unsaved());
+                         },
+                         [this] { return !Image.SaveFileName.empty(); }});
+    InstallEditCommands(windowMenu);
+    InstallRosterMenu(ListView1, windowMenu);
+    InstallRosterMenu(ListView2, windowMenu);
+    const auto fields = TreasuryFleetSpins();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto commit = [this, i] { RunHandler([this, i] { CommitField(i); }); };
+        connect(fields[i], &QAbstractSpinBox::editingFinished, this, commit);
+        connect(fields[i], &TCSpinEdit::Stepped, this, commit);
+    }
+    connect(Watcher, &SaveWatcher::ContentChanged, this,
+            [this] { RunHandler([this] { ShowDiskChange(); }); });
+}
+
+void TForm1::InstallEditCommands(QMenu *windowMenu)
+{
+    auto *reload = new QAction(QStringLiteral("再読込\t") +
+                                   QKeySequence(Qt::Key_F5).toString(QKeySequence::NativeText),
+                               windowMenu);
+    reload->setObjectName(QStringLiteral("ReloadEntry"));
+    connect(reload, &QAction::triggered, this, [this] { RunHandler([this] { Reload(); }); });
+    connect(windowMenu, &QMenu::aboutToShow, reload,
+            [this, reload] { reload->setEnabled(!Image.SaveFileName.empty()); });
+    windowMenu->addSeparator();
+    windowMenu->addAction(reload);
+    windowMenu->addAction(Edits->UndoAction());
+    windowMenu->addAction(Edits->RedoAction());
+    // The menu shows the keys; these bind them.
+    for (const auto &[keys, handler] :
+         {std::pair{QKeyCombination(Qt::Key_F5), &TForm1::Reload},
+          std::pair{Qt::CTRL | Qt::Key_Z, &TForm1::UndoKey},
+          std::pair{Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &TForm1::RedoKey},
+          std::pair{Qt::CTRL | Qt::Key_Y, &TForm1::RedoKey}}) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setAutoRepeat(keys.key() != Qt::Key_F5);
+        ConnectHandler(shortcut, &QShortcut::activated, this, handler);
+    }
+}
+
+// A roster's own menu: the window's commands, then the house-wide preset for its records.
+void TForm1::InstallRosterMenu(QTreeWidget *list, QMenu *windowMenu)
+{
+    auto *menu = new QMenu(list);
+    menu->setObjectName(list->objectName() + QStringLiteral("Menu"));
+    auto *preset = new QAction(QStringLiteral("この勢力の全員に推奨値"), menu);
+    preset->setObjectName(QStringLiteral("HousePresetEntry"));
+    connect(preset, &QAction::triggered, this,
+            [this, list] { RunHandler([this, list] { HouseWidePreset(list); }); });
+    // Built at each opening, so that what the window's menu holds then is here too.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, windowMenu, preset, list] {
+        emit windowMenu->aboutToShow();
+        menu->clear();
+        menu->addActions(windowMenu->actions());
+        menu->addSeparator();
+        menu->addAction(preset);
+        preset->setEnabled(!Image.SaveFileName.empty() && list->topLevelItemCount() > 0);
+    });
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, menu,
+            [list, menu](const QPoint &at) { menu->popup(list->viewport()->mapToGlobal(at)); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -149,6 +278,16 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    const auto fields = TreasuryFleetSpins();
+    const HistoryKey history = HistoryKeyOf(event);
+    if (history != HistoryKey::None &&
+        std::find(fields.begin(), fields.end(), watched) != fields.end()) {
+        // The field takes the key from its own text undo, and the editor's undo handles it.
+        if (event->type() == QEvent::KeyPress)
+            RunHandler([this, history] { history == HistoryKey::Undo ? UndoKey() : RedoKey(); });
+        event->accept();
+        return true;
+    }
     if (IsEnterKey(event) && (watched == ListView1 || watched == ListView2)) {
         // The keyboard moves the current row without selecting it; Enter means that row.
         SelectCurrentRow(static_cast<QTreeWidget *>(watched));
@@ -189,6 +328,11 @@ void TForm1::dropEvent(QDropEvent *event)
 void TForm1::Button1Click()
 {
     ShowTreasuryFleet(savedata::TreasuryFleetPreset);
+    if (Image.SaveFileName.empty())
+        return;
+    const savedata::ImageBytes before = savedata::SnapshotImage(Image);
+    savedata::ApplyTreasuryFleetFields(Image, savedata::TreasuryFleetPreset);
+    Edits->Record(before, QStringLiteral("推奨値（資金/軍船）"));
 }
 
 void TForm1::Button2Click()
@@ -202,11 +346,15 @@ void TForm1::LoadFile(const QString &path)
 {
     const std::string file = QFile::encodeName(path).toStdString();
     OfferPutBackBeforeLoad(file);
+    if (!LoadDespiteLook(path))
+        return;
     const savedata::TransferResult loaded = savedata::ReadBlocks(Image, file);
     if (!loaded) {
         // The editor keeps naming the file whose data it still holds.
-        ReportRefusedLoad(this, path, loaded.message, WhyNotLoaded(path),
-                          [this](const QString &again) { LoadFile(again); });
+        // A restore from there loads that file: the edits of the one loaded now would go.
+        ReportRefusedLoad(
+            this, path, loaded.message, WhyNotLoaded(path),
+            [this](const QString &again) { LoadFile(again); }, Unsaved());
         return;
     }
     OpenDialogFolder.Remember(path);
@@ -215,6 +363,39 @@ void TForm1::LoadFile(const QString &path)
     BusyoList();
     KyotenList();
     ShowTreasuryFleet(savedata::ReadTreasuryFleetFields(Image));
+    Edits->StartOver();
+    Watcher->Restart();
+}
+
+// A file of a save's size that does not look like one is loaded only when the player says so;
+// one of another size goes on to the load, which refuses it with its reason.
+bool TForm1::LoadDespiteLook(const QString &path)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    const std::optional<savedata::VersionBytes> bytes = savedata::ReadVersion(file);
+    if (!bytes || bytes->size < savedata::MinimumFileSize)
+        return true;
+    const savedata::SaveCheck check = savedata::CheckSave(bytes->bytes);
+    return check || AskYesNo(savedata::msg::NotASaveQuestion,
+                             Utf8(savedata::DescribeSaveCheck(path.toStdString(), check)));
+}
+
+// 再読込: the loaded file again, through the same checks as 読込; edits not yet written are
+// dropped only when the player says so.
+void TForm1::Reload()
+{
+    if (Image.SaveFileName.empty())
+        return;
+    CommitFields();
+    if (Edits->HasUnsavedEdits() &&
+        !AskYesNo(savedata::msg::ReloadQuestion, ChangedDetail(Image.SaveFileName, {})))
+        return;
+    LoadFile(QFile::decodeName(QByteArray::fromStdString(Image.SaveFileName)));
+}
+
+UnsavedEdits TForm1::Unsaved() const
+{
+    return Edits->Unsaved();
 }
 
 void TForm1::LoadAtStart(const QString &path)
@@ -224,19 +405,27 @@ void TForm1::LoadAtStart(const QString &path)
 
 void TForm1::Button3Click()
 {
+    CommitFields(); // typing not yet committed is an edit like any other
     const savedata::TreasuryFleetFields fields = TakeTreasuryFleet();
     const savedata::BackupPolicy backup = PlayerBackups();
     savedata::SaveRun run(Image, fields, savedata::PosixFiles(), &backup);
     // The game may have saved over this file since it was loaded: never overwrite that
     // unasked. The look and the write use the same open file.
-    if (run.ChangedOutside() && !AskYesNo(savedata::msg::ChangedSinceLoad))
-        return;
+    if (run.ChangedOutside()) {
+        Watcher->LookNow();
+        if (!AskYesNo(savedata::msg::ChangedSinceLoad,
+                      ChangedDetail(Image.SaveFileName, Watcher->Summary())))
+            return;
+    }
     const savedata::SaveResult saved = run.Finish();
+    // Before any message: the write is the editor's own and brings no notice.
+    Watcher->LookNow();
     switch (saved.outcome) {
     case savedata::SaveOutcome::NothingLoaded:
         break;
     case savedata::SaveOutcome::Written:
-        ShowMessage(MessageIcon::Information, saved.message, BackupDetail(saved.backup));
+        Edits->MarkWritten();
+        ShowMessage(MessageIcon::Information, saved.message, SavedDetail(saved));
         break;
     case savedata::SaveOutcome::Failed:
         ReportFailedSave(Image.SaveFileName, saved);
@@ -260,24 +449,116 @@ void TForm1::NewList()
 void TForm1::BusyoEd()
 {
     const auto index = SelectedRecord(ListView1, savedata::BusyoRec::Count);
-    if (index && Form2->Edit(Image, *index)) {
+    if (!index)
+        return;
+    const savedata::ImageBytes before = savedata::SnapshotImage(Image);
+    if (Form2->Edit(Image, *index)) {
         BusyoList();
         KeepCurrentRecord(ListView1, *index);
+        Edits->Record(before, RecordStepName(savedata::BusyoName(Image, *index),
+                                             QStringLiteral("武将"), *index));
     }
 }
 
 void TForm1::KyotenEd()
 {
     const auto index = SelectedRecord(ListView2, savedata::KyotenRec::Count);
-    if (index && Form3->Edit(Image, *index)) {
+    if (!index)
+        return;
+    const savedata::ImageBytes before = savedata::SnapshotImage(Image);
+    if (Form3->Edit(Image, *index)) {
         KyotenList();
         KeepCurrentRecord(ListView2, *index);
+        Edits->Record(before, RecordStepName(savedata::KyotenName(Image, *index),
+                                             QStringLiteral("拠点"), *index));
     }
 }
 
 void TForm1::AppEnd()
 {
+    Watcher->Stop();
     savedata::FreeWork(Image);
+}
+
+void TForm1::HouseWidePreset(QTreeWidget *list)
+{
+    if (Image.SaveFileName.empty() || list->topLevelItemCount() == 0)
+        return;
+    const bool warlords = list == ListView1;
+    const savedata::ImageBytes before = savedata::SnapshotImage(Image);
+    savedata::ApplyHousePreset(
+        Image, warlords ? savedata::RecordKind::Warlord : savedata::RecordKind::Stronghold,
+        SelectedFaction());
+    warlords ? BusyoList() : KyotenList();
+    Edits->Record(before, HouseName() + (warlords ? QStringLiteral("の武将全員に推奨値")
+                                                  : QStringLiteral("の拠点全員に推奨値")));
+}
+
+QString TForm1::HouseName() const
+{
+    const savedata::FactionCode code = SelectedFaction();
+    return code == 0 ? QStringLiteral("勢力なし") : Utf8(savedata::FactionNames[code - 1]);
+}
+
+void TForm1::ShowImage()
+{
+    if (!Image.Allocated())
+        return;
+    BusyoList();
+    KyotenList();
+    ShowTreasuryFleet(savedata::ReadTreasuryFleetFields(Image));
+}
+
+void TForm1::ShowDiskChange()
+{
+    if (Watcher->Differs())
+        Notice->ShowChange(Watcher->Summary());
+    else
+        Notice->Clear();
+}
+
+void TForm1::CommitField(std::size_t field)
+{
+    if (Image.SaveFileName.empty() || !Image.Allocated())
+        return;
+    const int value = TreasuryFleetSpins()[field]->TakeValue();
+    if (value == CommittedValue(Image, field))
+        return;
+    const savedata::ImageBytes before = savedata::SnapshotImage(Image);
+    savedata::ApplyTreasuryFleetField(Image, field, value);
+    Edits->Record(before, FieldStepName(field), FieldStepBase + static_cast<int>(field));
+}
+
+void TForm1::CommitFields()
+{
+    for (std::size_t i = 0; i < TreasuryFleetSpins().size(); ++i)
+        CommitField(i);
+}
+
+// The focused main-page field while its text is not what was last committed.
+std::optional<std::size_t> TForm1::FieldWithTyping() const
+{
+    const auto fields = TreasuryFleetSpins();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->hasFocus() && fields[i]->text() != QString::number(CommittedValue(Image, i)))
+            return i;
+    return std::nullopt;
+}
+
+void TForm1::UndoKey()
+{
+    if (const auto field = FieldWithTyping()) {
+        TreasuryFleetSpins()[*field]->setValue(CommittedValue(Image, *field));
+        return;
+    }
+    Edits->Undo();
+}
+
+// Typing not yet committed is the newest change: nothing is redone over it.
+void TForm1::RedoKey()
+{
+    if (!FieldWithTyping())
+        Edits->Redo();
 }
 
 void TForm1::BusyoList()

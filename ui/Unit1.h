@@ -3,6 +3,7 @@
 
 #include "ui_Unit1.h"
 
+#include "ui/EditHistory.h"
 #include "ui/SaveFolder.h"
 
 #include "savedata/Layout.h"
@@ -13,7 +14,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
+class ChangeNotice;
+class QMenu;
+class QTreeWidget;
+class SaveWatcher;
 class TForm2;
 class TForm3;
 
@@ -26,9 +32,17 @@ public:
     // allocation failure has been reported.
     static std::unique_ptr<TForm1>
     Create(const savedata::WorkAllocator &allocate = savedata::AllocateZeroed);
+    ~TForm1() override;
 
     // The save file named on the command line, loaded exactly as "読込" loads a chosen one.
     void LoadAtStart(const QString &path);
+
+    // Edits made since the last load, reload, restore or verified write that no write holds:
+    // the undo stack away from its clean point. Hand it down to what must ask before dropping
+    // them; it lives as long as the window.
+    UnsavedEdits Unsaved() const;
+    // The watch on the loaded save's file, for views that must follow what it holds on disk.
+    const SaveWatcher &DiskWatcher() const { return *Watcher; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -44,6 +58,8 @@ private:
     void Button1Click();
     void Button2Click();
     void LoadFile(const QString &path);
+    bool LoadDespiteLook(const QString &path);
+    void Reload();
     void Button3Click();
     void Button4Click();
     void NewList();
@@ -53,6 +69,21 @@ private:
 
     void BusyoList();
     void KyotenList();
+    // After an undo or a redo: the rosters and fields show the image.
+    void ShowImage();
+    void ShowDiskChange();
+
+    // The main page's fields become undo steps when committed: on leaving the field, on Enter
+    // and at each step of the arrows.
+    void CommitField(std::size_t field);
+    void CommitFields();
+    std::optional<std::size_t> FieldWithTyping() const;
+    void UndoKey();
+    void RedoKey();
+    void InstallEditCommands(QMenu *windowMenu);
+    void InstallRosterMenu(QTreeWidget *list, QMenu *windowMenu);
+    void HouseWidePreset(QTreeWidget *list);
+    QString HouseName() const;
     savedata::FactionCode SelectedFaction() const;
     std::array<TCSpinEdit *, 1 + savedata::FleetSize> TreasuryFleetSpins() const;
     void DescribeTreasuryFleet() const;
@@ -63,6 +94,9 @@ private:
     SaveFolder OpenDialogFolder; // OpenDialog1's initial folder, looked up from the start
     TForm2 *Form2 = nullptr;
     TForm3 *Form3 = nullptr;
+    EditHistory *Edits = nullptr;
+    SaveWatcher *Watcher = nullptr;
+    ChangeNotice *Notice = nullptr;
 };
 
 // The entry point's work once the application object exists: the three windows, the save

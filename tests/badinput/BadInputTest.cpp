@@ -4,11 +4,13 @@
 
 #include "tests/badinput/Hazards.h"
 
+#include "savedata/Journal.h"
 #include "savedata/RecordEdit.h"
 #include "savedata/SaveCommand.h"
 #include "tests/support/FaultLayer.h"
 #include "tests/support/GamePrefix.h"
 #include "tests/support/RegistryText.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/UnfinishedSaves.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -108,6 +111,7 @@ private slots:
     void diskRefusingTheWriteChangesNothing();
     void unfinishedSaveIsOfferedBack_data();
     void unfinishedSaveIsOfferedBack();
+    void untrustedRecordIsNamedAtTheStart();
     void registryGivesTheStartFolderOrNone_data();
     void registryGivesTheStartFolderOrNone();
 
@@ -193,7 +197,7 @@ void BadInputTest::refusedLoadKeepsTheLoadedFile()
     clock.start();
     if (kind == "read-only") {
         // As root a mode bit does not stop a write: the load runs as an unprivileged user.
-        if (!AsUnprivilegedUser([&] { editor.Load(bad); }))
+        if (!test_support::AsUnprivilegedUser([&] { editor.Load(bad); }))
             QSKIP("cannot run as an unprivileged user here");
     } else {
         editor.Load(bad);
@@ -382,6 +386,15 @@ void BadInputTest::unfinishedSaveIsOfferedBack()
     else
         editor.Load(path);
     QCOMPARE(recorder->questions, QStringList{UnfinishedQuestion});
+    // Which file by its whole path, and when its backup was made.
+    const QStringList lines = recorder->askedQuestions.first().informative.split(u'\n');
+    QCOMPARE(lines.value(0), FileLabel + QFileInfo(path).canonicalFilePath());
+    // The backup under its label, by its local time and folder, then its name.
+    QCOMPARE(lines.value(1), BackupLabel);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d　"))
+                 .match(lines.value(2))
+                 .hasMatch(),
+             qPrintable(lines.value(2)));
     QCOMPARE(ReadAll(path), answer ? before : left);
     const QList<ShownMessage> putBack{Information(PutBackDone)};
     QCOMPARE(recorder->messages, answer ? putBack : QList<ShownMessage>{});
@@ -390,6 +403,41 @@ void BadInputTest::unfinishedSaveIsOfferedBack()
     editor.Load(path);
     QVERIFY(recorder->questions.isEmpty());
     QCOMPARE(editor.fieldValues().first(), TreasuryIn(answer ? before : left));
+}
+
+// A record naming another file than the one it is filed for: dropped at the start, named,
+// and that file is never written.
+void BadInputTest::untrustedRecordIsNamedAtTheStart()
+{
+    const QString path = StandardSave().WriteTo(Path("save.001"));
+    LeaveAnUnfinishedSave(path);
+    const QString victim = StandardSave().WriteTo(Path("victim.001"));
+    const QByteArray victimBefore = ReadAll(victim);
+    const savedata::BackupPolicy policy = PlayerBackups();
+    const std::filesystem::path journal = savedata::JournalFolder(policy);
+    const std::string real = savedata::RealSavePath(QFile::encodeName(path).toStdString());
+    const std::string victimReal = savedata::RealSavePath(QFile::encodeName(victim).toStdString());
+    const auto recordFile = journal / (savedata::JournalKey(real) + ".record");
+    auto record = savedata::DecodeRecord(testing_support::ReadFile(recordFile));
+    QVERIFY(record);
+    record->savePath = victimReal;
+    std::filesystem::remove(recordFile);
+    const auto forged = savedata::EncodeRecord(*record);
+    QFile out(
+        QFile::decodeName((journal / (savedata::JournalKey(victimReal) + ".record")).c_str()));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char *>(forged.data()), qint64(forged.size()));
+    out.close();
+
+    recorder->answer = true;
+    EditorSession editor;
+    OfferPutBackAtStart();
+    QVERIFY(recorder->questions.isEmpty());
+    const QList<ShownMessage> dropped{{MessageIcon::Warning, RecordsDropped}};
+    QCOMPARE(recorder->messages, dropped);
+    QCOMPARE(recorder->messages.first().informative,
+             FileLabel + QFile::decodeName(victimReal.c_str()));
+    QCOMPARE(ReadAll(victim), victimBefore);
 }
 
 void BadInputTest::registryGivesTheStartFolderOrNone_data()

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <csignal>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,23 +97,6 @@ private:
 };
 
 } // namespace
-
-bool AsUnprivilegedUser(const std::function<void()> &action)
-{
-    if (::geteuid() != 0) {
-        action(); // mode bits already apply
-        return true;
-    }
-    const passwd *nobody = ::getpwnam("nobody");
-    if (!nobody || ::seteuid(nobody->pw_uid) != 0)
-        return false;
-    const OnExit back([] {
-        if (::seteuid(0) != 0)
-            std::abort(); // the rest of the run must not go on as another user
-    });
-    action();
-    return true;
-}
 
 void WithFileSizeLimit(rlim_t limit, const std::function<void()> &action)
 {

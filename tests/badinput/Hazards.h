@@ -21,9 +21,6 @@ QString MakeSparse(const QString &path, const QByteArray &head, qint64 size);
 // "save 001 セーブ\n.001": a space, Japanese text and a newline in one name.
 QString OddName();
 
-// Runs action with the effective user id of an unprivileged user when running as root, so
-// that a file's mode bits apply; false when that is not possible here.
-bool AsUnprivilegedUser(const std::function<void()> &action);
 // Runs action while the kernel refuses to let the process write past `limit` bytes into
 // any file (RLIMIT_FSIZE, the write then fails with EFBIG).
 void WithFileSizeLimit(rlim_t limit, const std::function<void()> &action);

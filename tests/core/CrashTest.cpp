@@ -2,6 +2,7 @@
 // that rewrites the file: afterwards the file is the new one or the old one, byte for byte, or
 // the journal puts the old one back; every backup is whole.
 
+#include "savedata/Restore.h"
 #include "savedata/UnfinishedSave.h"
 #include "tests/core/SaveScene.h"
 #include "tests/support/FaultLayer.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <thread>
@@ -98,6 +100,95 @@ TEST_F(Crash, StoppedAtEveryCallEndsNewOrOld)
     }
 }
 
+// The recovery itself stopped at each of its calls: a put-back of a save that stopped part-way,
+// a 履歴 restore, and a restore while such a save is still unfinished. The next start either
+// asks, and はい gives the state before the first unfinished write byte for byte, or finds the
+// file already in a finished state.
+TEST_F(Crash, AStoppedPutBackOrRestoreIsOfferedAgain)
+{
+    enum class Kind { PutBack, Restore, RestoreOverUnfinished };
+    struct Scene
+    {
+        Bytes before;                // what the question must give back
+        std::vector<Bytes> finished; // what the file may hold with nothing asked
+        fs::path backup;             // the copy the question must name
+        std::function<void(FileLayer &)> run;
+    };
+    // Builds the scene afresh: the state folder and the file as that recovery meets them.
+    const auto scene = [&](Kind kind) {
+        Reset();
+        Scene made;
+        if (kind == Kind::PutBack || kind == Kind::RestoreOverUnfinished) {
+            FaultLayer failing;
+            failing.FailAt(Call::Write, 5, ENOSPC); // the treasury, after Block A and B
+            const SaveResult failed = Save(failing);
+            EXPECT_TRUE(failed.unfinished);
+            const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+            EXPECT_TRUE(unfinished);
+            if (kind == Kind::PutBack) {
+                made = {
+                    original, {original}, failed.backup, [this, save = *unfinished](FileLayer &f) {
+                        PutBackUnfinishedSave(f, save, policy);
+                    }};
+            } else { // 履歴 picks another version while the save is still unfinished
+                const Bytes version = SaveBuilder(77, 24000).bytes();
+                const fs::path copy = dir.Write("version.bak", version);
+                made = {original, {original, version}, failed.backup, [this, copy](FileLayer &f) {
+                            RestoreVersion(path.string(), copy.string(), policy, f);
+                        }};
+            }
+        } else {
+            const SaveResult saved = Save();
+            EXPECT_EQ(saved.outcome, SaveOutcome::Written);
+            made = {wanted, {wanted, original}, {}, [this, copy = saved.backup](FileLayer &f) {
+                        RestoreVersion(path.string(), copy.string(), policy, f);
+                    }};
+        }
+        return made;
+    };
+    for (const Kind kind : {Kind::PutBack, Kind::Restore, Kind::RestoreOverUnfinished}) {
+        const char *name = kind == Kind::PutBack   ? "put-back"
+                           : kind == Kind::Restore ? "restore"
+                                                   : "restore over an unfinished save";
+        FaultLayer probe;
+        scene(kind).run(probe);
+        const std::vector<Call> calls = probe.Trace();
+        ASSERT_GT(calls.size(), 20u);
+        std::cout << "stopping the " << name << " at each of its " << calls.size() << " calls\n";
+        for (unsigned stop = 0; stop < calls.size(); ++stop) {
+            SCOPED_TRACE(std::string(name) + " stopped before call " + std::to_string(stop) + " (" +
+                         CallName(calls[stop]) + ")");
+            Scene at = scene(kind);
+            const pid_t child = fork();
+            if (child == 0) {
+                FaultLayer files;
+                files.SkipSync();
+                files.StrikeAtCallNumber(stop, Fault::Stop);
+                at.run(files);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == StoppedStatus);
+            // The next start.
+            const auto offered = FindUnfinishedSaves(PosixFiles(), policy);
+            if (offered.empty()) {
+                const Bytes now = ReadFile(path);
+                EXPECT_TRUE(std::find(at.finished.begin(), at.finished.end(), now) !=
+                            at.finished.end())
+                    << "a file left mixed must be offered back";
+                continue;
+            }
+            ASSERT_EQ(offered.size(), 1u);
+            if (!at.backup.empty()) {
+                EXPECT_EQ(offered[0].record.backupPath, at.backup.string());
+            }
+            ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), offered[0], policy));
+            EXPECT_EQ(ReadFile(path), at.before);
+        }
+    }
+}
+
 // For a power cut the order of the calls carries the promise: the copy and the record are
 // fsynced, named and their folders fsynced before the first write of the save.
 TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
@@ -105,13 +196,13 @@ TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
     FaultLayer files;
     ASSERT_EQ(Save(files).outcome, SaveOutcome::Written);
     const std::vector<Call> &calls = files.Trace();
-    // The writes: the copy's, the record's, then the four regions.
+    // The writes: the copy's, the record's, the four regions, then the backups' index.
     std::vector<std::size_t> writes;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (calls[i] == Call::Write)
             writes.push_back(i);
     }
-    ASSERT_EQ(writes.size(), 6u);
+    ASSERT_EQ(writes.size(), 7u);
     const auto before = [&](Call call, std::size_t end) {
         return std::count(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(end), call);
     };

@@ -225,10 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
         ByteChange{"fleet 3", FleetAt + 3, 2, 20, {"ヒヅメロ　木船/鉄砲 2 → 20"}, "軍船"},
         ByteChange{"fleet 4", FleetAt + 4, 2, 20, {"ヒヅメロ　鉄船/鉄砲 2 → 20"}, "軍船"},
         ByteChange{"fleet 5", FleetAt + 5, 2, 20, {"ヒヅメロ　鉄船/大筒 2 → 20"}, "軍船"},
+        // The game's other copy of a field is that field too.
+        ByteChange{"strength first copy", Azuchi + 163, 1, 2, {"安土城　城強度 1 → 2"}, "拠点 1"},
+        ByteChange{"garrison first copy", Azuchi + 164, 1, 2, {"安土城　城守兵数 1 → 2"}, "拠点 1"},
+        ByteChange{"food first copy", Azuchi + 166, 1, 2, {"安土城　兵糧 1 → 2"}, "拠点 1"},
         // Bytes the dialogs do not show: counted, never listed.
-        ByteChange{"strength first copy", Azuchi + 163, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"garrison first copy", Azuchi + 164, 1, 2, {}, "その他 1 バイト"},
-        ByteChange{"food first copy", Azuchi + 166, 1, 2, {}, "その他 1 バイト"},
         ByteChange{"busyo name", Sakai, 0x8D, 0x41, {}, "その他 1 バイト"},
         ByteChange{"busyo unknown", Sakai + 17, 1, 2, {}, "その他 1 バイト"},
         ByteChange{"kyoten unknown", Azuchi + 100, 1, 2, {}, "その他 1 バイト"},
@@ -264,14 +265,14 @@ TEST(HistoryDifferences, SeveralChangesInFileOrderWithTheirSummary)
     now[Sakai + 21] ^= 1;    // and 大筒数: still one busyo
     now[Nameless + 20] ^= 1; // busyo 5
     now[Azuchi + 170] ^= 1;
-    now[Azuchi + 163] ^= 1; // its first copy: other
+    now[Azuchi + 163] ^= 1; // its first copy: the same field
     now[FleetAt + 5] ^= 1;
     now[TreasuryAt + 3] ^= 1;
     now[19999] ^= 1;
     now[500] ^= 1;
 
     const VersionDifference difference = Compare(version, now);
-    EXPECT_EQ(SummaryLine(difference), "武将 2 / 拠点 1 / 資金 / 軍船 / その他 3 バイト");
+    EXPECT_EQ(SummaryLine(difference), "武将 2 / 拠点 1 / 資金 / 軍船 / その他 2 バイト");
     const std::vector<std::string> lines = DifferenceLines(difference);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_TRUE(lines[0].starts_with("坂井勘解由　戦闘能力 "));
@@ -280,7 +281,27 @@ TEST(HistoryDifferences, SeveralChangesInFileOrderWithTheirSummary)
     EXPECT_TRUE(lines[3].starts_with("安土城　城強度 "));
     EXPECT_TRUE(lines[4].starts_with("資金 "));
     EXPECT_TRUE(lines[5].starts_with("ヒヅメロ　鉄船/大筒 "));
-    EXPECT_EQ(lines[6], "その他 3 バイト");
+    EXPECT_EQ(lines[6], "その他 2 バイト");
+}
+
+// What the stronghold dialog writes: both copies of 城強度, 城守兵数 and 兵糧, each one line.
+TEST(HistoryDifferences, AFieldKeptTwiceIsOneLine)
+{
+    Bytes version = BaseSave(), now = BaseSave();
+    for (const std::size_t copy : {std::size_t{163}, std::size_t{170}}) {
+        version[Azuchi + copy] = 35;
+        now[Azuchi + copy] = 80;
+    }
+    version[Azuchi + 166] = version[Azuchi + 172] = 10;
+    now[Azuchi + 166] = now[Azuchi + 172] = 20;
+    version[Azuchi + 164] = version[Azuchi + 171] = 1;
+    now[Azuchi + 164] = now[Azuchi + 171] = 2;
+    const VersionDifference difference = Compare(version, now);
+    EXPECT_EQ(difference.fields,
+              (std::vector<std::string>{"安土城　城強度 35 → 80", "安土城　城守兵数 1 → 2",
+                                        "安土城　兵糧 10 → 20"}));
+    EXPECT_EQ(difference.otherBytes, 0u);
+    EXPECT_EQ(SummaryLine(difference), "拠点 1");
 }
 
 TEST(HistoryDifferences, SameContentAndSizeDifferences)
@@ -362,18 +383,21 @@ TEST_F(HistoryRestore, PutsTheVersionBackByteForByteInPlaceAndKeepsEveryBackup)
     EXPECT_EQ(restored.message, texts::Restored);
     EXPECT_EQ(ReadFile(save), older); // 480 bytes longer than the file was
     EXPECT_EQ(Inode(), inode);
-    // The file as it was is one more version; with room for two, none was pruned.
-    const std::vector<fs::path> history = History();
-    ASSERT_EQ(history.size(), 3u);
-    EXPECT_EQ(ReadFile(history[0]), now);
-    EXPECT_EQ(history[1], second);
-    EXPECT_EQ(history[2], first);
+    // The file as it was is already held by the newer copy: that copy is named, no other made.
+    EXPECT_EQ(restored.backup, second);
+    EXPECT_EQ(History(), (std::vector<fs::path>{second, first}));
 
-    // And back again: the file shrinks to the later version's size.
-    ASSERT_TRUE(RestoreVersion(save.string(), history[0].string(), policy));
+    // And back again: the file shrinks to the later version's size. A content no copy holds
+    // becomes one more version, and none is pruned for it.
+    Bytes edited = older;
+    edited[Sakai + 19] = 1;
+    Overwrite(edited);
+    ASSERT_TRUE(RestoreVersion(save.string(), second.string(), policy));
     EXPECT_EQ(ReadFile(save), now);
     EXPECT_EQ(Inode(), inode);
-    EXPECT_EQ(History().size(), 4u);
+    const std::vector<fs::path> history = History();
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(ReadFile(history[0]), edited);
 }
 
 TEST_F(HistoryRestore, PutsBackASaveThatWasCutShort)
@@ -455,16 +479,142 @@ TEST_F(HistoryRestore, AFailureAtAnyCallEndsNewOrOldOrOffered)
     }
 }
 
+// Over 16 MiB a version is not compared; over 48 KiB its journal record would pass the
+// 64 KiB a record may have (real saves are some 20 KiB).
 TEST_F(HistoryRestore, AVersionTooLargeToCompareIsNotPutBack)
 {
-    const fs::path huge = policy.folder / (first.filename().string() + ".huge");
-    fs::copy_file(first, huge);
-    fs::resize_file(huge, (16u << 20) + 1); // sparse
-    const RestoreResult result = RestoreVersion(save.string(), huge.string(), policy);
-    EXPECT_FALSE(result);
-    EXPECT_EQ(result.message, texts::VersionNotASave);
-    EXPECT_EQ(result.reason, texts::TooLarge);
+    for (const std::uintmax_t size :
+         {std::uintmax_t{(16u << 20) + 1}, std::uintmax_t{48 * 1024 + 1}}) {
+        SCOPED_TRACE(size);
+        const fs::path huge = policy.folder / (first.filename().string() + ".huge");
+        fs::remove(huge);
+        fs::copy_file(first, huge);
+        fs::resize_file(huge, size); // sparse
+        const RestoreResult result = RestoreVersion(save.string(), huge.string(), policy);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.message, texts::VersionNotASave);
+        EXPECT_EQ(result.reason, texts::TooLarge);
+        EXPECT_EQ(ReadFile(save), now);
+        EXPECT_EQ(History().size(), 2u) << "no copy made for it";
+    }
+}
+
+// 別名で保存: a new file is made whole; an existing one is written as a 書込 writes, its
+// content kept first.
+TEST_F(HistoryRestore, ExportMakesANewFileOrKeepsWhatItReplaces)
+{
+    const fs::path fresh = dir.path() / "fresh.001";
+    const RestoreResult made = ExportVersion(first.string(), fresh.string(), policy);
+    ASSERT_TRUE(made) << made.message;
+    EXPECT_EQ(made.message, texts::Exported);
+    EXPECT_TRUE(made.backup.empty());
+    EXPECT_EQ(ReadFile(fresh), older);
+
+    const Bytes other = BaseSave(20100);
+    const fs::path existing = dir.Write("other.001", other);
+    const RestoreResult replaced = ExportVersion(second.string(), existing.string(), policy);
+    ASSERT_TRUE(replaced) << replaced.message;
+    EXPECT_EQ(ReadFile(existing), now);
+    ASSERT_FALSE(replaced.backup.empty());
+    EXPECT_EQ(ReadFile(replaced.backup), other);
+    EXPECT_EQ(Paths(ListBackups(policy.folder, existing.string())), (std::vector{replaced.backup}));
     EXPECT_EQ(ReadFile(save), now);
+}
+
+TEST_F(HistoryRestore, ExportThatFailsLeavesNoHalfFile)
+{
+    const fs::path fresh = dir.path() / "fresh.001";
+    FaultLayer files;
+    files.FailAt(Call::Write, 1, ENOSPC);
+    const RestoreResult result = ExportVersion(first.string(), fresh.string(), policy, files);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.reason, texts::NoSpace);
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(files.OpenDescriptors(), 0);
+    // A copy that cannot be a save is written nowhere.
+    const fs::path shortCopy = dir.Write("short.bak", Bytes(SmallestSave - 1, 1));
+    EXPECT_EQ(ExportVersion(shortCopy.string(), fresh.string(), policy).message,
+              texts::VersionNotASave);
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+Bytes Random(std::size_t size)
+{
+    Bytes bytes(size);
+    std::uint32_t state = 12345;
+    for (std::uint8_t &byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    return bytes;
+}
+
+TEST(HistoryCheck, ACopyIsUsableOnlyWhenItCanBeASaveAndMatchesItsHash)
+{
+    const Bytes save = BaseSave();
+    const VersionBytes whole{save, save.size()};
+    const FileDigest digest = DigestOf(save);
+    Bytes flipped = save;
+    flipped[12345] ^= 1;
+    const FileDigest other = DigestOf(flipped);
+    const FileDigest random = DigestOf(Random(save.size()));
+    struct Case
+    {
+        const char *what;
+        std::optional<VersionBytes> copy;
+        const FileDigest *indexed;
+        CopyCheck check;
+    };
+    const std::vector<Case> cases = {
+        {"known and intact", whole, &digest, CopyCheck::Sound},
+        {"unknown", whole, nullptr, CopyCheck::Unchecked},
+        {"content changed since", whole, &other, CopyCheck::Damaged},
+        {"gone", std::nullopt, &digest, CopyCheck::Gone},
+        {"too short", VersionBytes{Bytes(SmallestSave - 1, 0), SmallestSave - 1}, nullptr,
+         CopyCheck::TooShort},
+        {"too large to read whole", VersionBytes{save, 1u << 30}, nullptr, CopyCheck::TooLarge},
+        {"unknown and random bytes", VersionBytes{Random(save.size()), save.size()}, nullptr,
+         CopyCheck::NotASave},
+        // A known hash decides: the content is what the editor copied, whatever it looks like.
+        {"known random bytes", VersionBytes{Random(save.size()), save.size()}, &random,
+         CopyCheck::Sound},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CopyCheck check = CheckCopy(c.copy, c.indexed);
+        EXPECT_EQ(check, c.check);
+        EXPECT_EQ(Restorable(check),
+                  c.check == CopyCheck::Sound || c.check == CopyCheck::Unchecked);
+        EXPECT_EQ(CheckReason(check).empty(), Restorable(check));
+    }
+}
+
+TEST(HistoryValues, ACopyShowsTheRecordsItHoldsOtherwiseHouseByHouse)
+{
+    Bytes version = BaseSave(), now = BaseSave();
+    version[Sakai + 19] = 235;     // 坂井勘解由, 織田家
+    version[Azuchi + 161] = 8;     // 安土城 in this copy belongs to 武田家
+    version[Nameless + 15] = 4;    // a nameless warlord
+    version[BusyoAt(9) + 14] = 40; // a slot of no house: not listed
+    version[BusyoAt(9) + 15] ^= 1;
+    const std::vector<std::string> lines = ValueLines(version, now);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "［織田家］");
+    EXPECT_TRUE(lines[1].starts_with("坂井勘解由　戦闘能力 ")) << lines[1];
+    EXPECT_NE(lines[1].find("　兵数 235　"), std::string::npos) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("武将 5　戦闘能力 4　")) << lines[2];
+    EXPECT_EQ(lines[3], "［武田家］");
+    EXPECT_TRUE(lines[4].starts_with("安土城　城強度 ")) << lines[4];
+    // The treasury and the six fleet fields close the list, whatever changed.
+    ASSERT_EQ(lines.size(), 5u + 1 + FleetSize);
+    EXPECT_TRUE(lines[5].starts_with("資金 "));
+    EXPECT_TRUE(lines.back().starts_with("ヒヅメロ　鉄船/大筒 "));
+
+    // Nothing of the file now: every record of a house is listed.
+    const std::vector<std::string> all = ValueLines(version, {});
+    EXPECT_GT(all.size(), lines.size());
+    // The same records: said so.
+    EXPECT_EQ(ValueLines(now, now).front(), "武将と拠点は今のファイルと同じです");
 }
 
 } // namespace

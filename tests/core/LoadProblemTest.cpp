@@ -3,6 +3,7 @@
 #include "savedata/LoadProblem.h"
 #include "savedata/Layout.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -126,21 +127,30 @@ TEST_F(ExaminePathTest, ShortFileIsDescribedWithItsSize)
                   "」はセーブファイルとしては短すぎます（100 / 19368 バイト）。");
 }
 
+// As root a mode bit stops nothing: the steps run as an unprivileged user, in a folder given
+// to that user.
 TEST_F(ExaminePathTest, RightsComeFromTheFileSystem)
 {
     const std::string path = File("save.001", 20480);
-    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
-    const PathFacts facts = ExaminePath(path);
-    EXPECT_TRUE(facts.readable);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
-    EXPECT_FALSE(facts.writable);
-    EXPECT_FALSE(facts.readOnlyFileSystem);
-    ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
-    EXPECT_FALSE(ExaminePath(path).readable);
-    ASSERT_EQ(::chmod(dir_.c_str(), 0600), 0);
-    EXPECT_EQ(ExaminePath(path).kind, FileKind::FolderClosed);
-    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+    ASSERT_TRUE(test_support::GiveToUnprivilegedUser(folder_.path()));
+    const bool ran = test_support::AsUnprivilegedUser([&] {
+        ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+        const PathFacts facts = ExaminePath(path);
+        EXPECT_TRUE(facts.readable);
+        EXPECT_FALSE(facts.writable);
+        EXPECT_FALSE(facts.readOnlyFileSystem);
+        EXPECT_EQ(DescribeLoadProblem("save.001", facts),
+                  "「save.001」に書き込む権限がありません（書込のため、読込時にも必要です）。");
+        ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+        EXPECT_FALSE(ExaminePath(path).readable);
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        EXPECT_EQ(DescribeLoadProblem(path), "「" + path + "」を読み書きする権限がありません。");
+        ASSERT_EQ(::chmod(dir_.c_str(), 0600), 0);
+        EXPECT_EQ(ExaminePath(path).kind, FileKind::FolderClosed);
+        ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+    });
+    if (!ran)
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
 }
 
 } // namespace

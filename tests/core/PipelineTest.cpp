@@ -1,6 +1,7 @@
 // Every way a save can fail on its way to the disk: what it reports, what the file and the
 // backups hold afterwards, and what the journal offers to put back.
 
+#include "savedata/BackupIndex.h"
 #include "savedata/Journal.h"
 #include "savedata/SaveGuard.h"
 #include "savedata/UnfinishedSave.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,23 +272,33 @@ TEST_F(Pipeline, RetriesAfterAFailureKeepTheFirstCopy)
 
 TEST_F(Pipeline, FailedSavesPruneNothing)
 {
-    policy.keep = 2;
-    for (int k = 0; k < 2; ++k)
+    policy.keep = 1;
+    auto day = std::chrono::system_clock::now();
+    policy.clock = [&day] { return day; };
+    // Three verified saves of three edits: copies of the original and of the first two edits.
+    for (std::uint8_t k = 0; k < 3; ++k) {
+        image.BlockA()[6] = k;
         ASSERT_EQ(Save().outcome, SaveOutcome::Written);
+    }
+    day += std::chrono::days(30); // old enough to go, all but the newest and the first loaded
     const auto before = BackupFolder();
-    // A copy is made, then the write fails before a byte changes: nothing goes.
+    ASSERT_EQ(before.size(), 3u);
+    // A copy is made (by the first, the others find it), then the first region write fails:
+    // nothing goes.
     for (int k = 0; k < 5; ++k) {
         FaultLayer files;
-        files.FailAt(Call::Rename, 2, EIO);
+        files.FailAt(Call::Write, k == 0 ? 3 : 2, ENOSPC);
         ASSERT_EQ(Save(files).outcome, SaveOutcome::Failed);
     }
     const auto after = BackupFolder();
-    EXPECT_EQ(after.size(), before.size() + 5);
+    EXPECT_EQ(after.size(), before.size() + 1) << "the file as it stands, copied once";
     for (const fs::path &copy : before)
         EXPECT_TRUE(std::find(after.begin(), after.end(), copy) != after.end()) << copy;
-    // The next verified save keeps its own copy and the newest other.
+    // The next verified save keeps the copy it relies on and the file as first loaded.
     ASSERT_EQ(Save().outcome, SaveOutcome::Written);
-    EXPECT_EQ(BackupFolder().size(), 2u);
+    const auto kept = BackupFolder();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(ReadFile(kept.front()), original);
 }
 
 // The file changed under the save: nothing is extended, filled or reported as written.
@@ -585,10 +599,276 @@ TEST_F(Pipeline, NoStateFolderMeansNoSave)
     EXPECT_EQ(ReadFile(path), original);
 }
 
+// The put-back itself failing at each of its calls (EIO): it has put the file back, or the
+// record that points to the state before is still there and a later はい gives it.
+TEST_F(Pipeline, APutBackFailingAtAnyCallIsOfferedAgain)
+{
+    const auto leaveUnfinished = [&] {
+        Reset();
+        const SaveResult failed = SaveStoppedPartWay();
+        EXPECT_TRUE(failed.unfinished);
+        return failed.backup;
+    };
+    leaveUnfinished();
+    FaultLayer probe;
+    ASSERT_TRUE(PutBackUnfinishedSave(
+        probe, *FindUnfinishedSave(PosixFiles(), path.string(), policy), policy));
+    for (int n = 0; n < probe.TotalCalls(); ++n) {
+        SCOPED_TRACE(std::to_string(n) + " " +
+                     CallName(probe.Trace()[static_cast<std::size_t>(n)]));
+        const fs::path first = leaveUnfinished();
+        const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+        ASSERT_TRUE(unfinished);
+        FaultLayer files;
+        files.StrikeAtCallNumber(static_cast<unsigned>(n), Fault::Error, EIO);
+        const PipelineResult put = PutBackUnfinishedSave(files, *unfinished, policy);
+        EXPECT_EQ(files.OpenDescriptors(), 0);
+        const auto again = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+        if (put) {
+            EXPECT_EQ(ReadFile(path), original);
+            EXPECT_FALSE(again);
+            continue;
+        }
+        EXPECT_EQ(put.message, texts::PutBackFailed);
+        if (!again) { // nothing left to offer: only when the file is the state before
+            EXPECT_EQ(ReadFile(path), original);
+            continue;
+        }
+        EXPECT_EQ(again->record.backupPath, first.string()) << "still the first save's copy";
+        ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *again, policy));
+        EXPECT_EQ(ReadFile(path), original);
+    }
+}
+
+// Found by trying: after 上書き はい, Block B carries the loaded image's fleet bytes, so a write
+// that stopped after it was taken for another program's and nothing was offered.
+TEST_F(Pipeline, AFailedOverwriteOfTheGamesVersionIsOfferedBackToIt)
+{
+    Bytes game = original;
+    for (std::uint8_t &byte : game)
+        byte ^= 0x77; // the game saved since the load, every byte changed
+    dir.Write("save.001", game);
+    for (const int failAt : {4, 5, 6}) { // Block B, the treasury, the fleet
+        SCOPED_TRACE(failAt);
+        fs::remove_all(dir.path() / "state");
+        dir.Write("save.001", game);
+        FaultLayer files;
+        files.FailAt(Call::Write, failAt, ENOSPC);
+        TreasuryFleetFields fields = Fields();
+        fields.Fleet[0] = (fields.Fleet[0] + 7) % 256; // a fleet edit: Block B holds the old
+        SaveRun run(image, fields, files, &policy);
+        ASSERT_TRUE(run.ChangedOutside());
+        const SaveResult result = run.Finish();
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.reason, texts::why::NoSpace) << "the disk's reason, not another program";
+        EXPECT_TRUE(result.unfinished);
+        EXPECT_EQ(result.backupOrigin, BackupOrigin::GamesVersion);
+        ASSERT_FALSE(result.backup.empty());
+        EXPECT_EQ(ReadFile(result.backup), game);
+        const auto entries = ReadBackupIndex(PosixFiles(), policy.folder);
+        const BackupEntry *entry = FindBackupEntry(entries, result.backup.filename().string());
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->origin, BackupOrigin::GamesVersion);
+        // At once, and after a kill at the next start: the game's version is offered back.
+        const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
+        ASSERT_TRUE(unfinished);
+        EXPECT_EQ(unfinished->record.backupPath, result.backup.string());
+        ASSERT_TRUE(PutBackUnfinishedSave(PosixFiles(), *unfinished, policy));
+        EXPECT_EQ(ReadFile(path), game);
+        // Put back, the game's version is still the game's: not taken for a write of ours.
+        EXPECT_NE(WrittenContent(PosixFiles(), policy.folder, BackupPrefix(path.string())),
+                  DigestOfFile(PosixFiles(), path));
+    }
+}
+
+// Found by trying: a record may name any file and any "backup"; はい replaced an unrelated
+// file. Each forgery is dropped unasked, named for the next message, and writes nothing.
+TEST_F(Pipeline, ARecordThatCannotBeTrustedIsDroppedAndNamed)
+{
+    const Bytes victimBytes(30000, 0x42);
+    const struct
+    {
+        const char *name;
+        std::function<void(JournalRecord &, const fs::path &victim)> forge;
+        bool underVictimsKey; // filed under the key of the file it names
+    } rows[] = {
+        {"an unrelated file, with our backup",
+         [](JournalRecord &r, const fs::path &victim) { r.savePath = victim.string(); }, true},
+        {"a backup outside the backups folder",
+         [this](JournalRecord &r, const fs::path &) {
+             const fs::path outside = dir.path() / fs::path(r.backupPath).filename();
+             fs::copy_file(r.backupPath, outside);
+             r.backupPath = outside.string();
+         },
+         false},
+        {"another save's name for the backup",
+         [this](JournalRecord &r, const fs::path &) {
+             const std::string name = BackupPrefix((dir.path() / "save.009").string()) +
+                                      fs::path(r.backupPath)
+                                          .filename()
+                                          .string()
+                                          .substr(BackupPrefix(path.string()).size());
+             fs::copy_file(r.backupPath, policy.folder / name);
+             r.backupPath = (policy.folder / name).string();
+         },
+         false},
+        {"a backup whose content is not the hash kept",
+         [](JournalRecord &r, const fs::path &) { r.backupDigest[0] ^= 1; }, false},
+        {"the save by a path that is not its real one",
+         [this](JournalRecord &r, const fs::path &) {
+             fs::create_directory_symlink(dir.path(), dir.path() / "link");
+             r.savePath = (dir.path() / "link" / "save.001").string();
+         },
+         false},
+        {"a record filed under another file's key", [](JournalRecord &, const fs::path &) {}, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        fs::remove_all(dir.path() / "link");
+        const fs::path victim = dir.Write("victim.dat", victimBytes);
+        ASSERT_TRUE(SaveStoppedPartWay().unfinished);
+        const fs::path folder = JournalFolder(policy);
+        const fs::path real = folder / (JournalKey(RealSavePath(path.string())) + ".record");
+        auto record = DecodeRecord(ReadFile(real));
+        ASSERT_TRUE(record);
+        const std::string named = record->savePath;
+        row.forge(*record, victim);
+        fs::remove(real);
+        const std::string key =
+            JournalKey(row.underVictimsKey ? victim.string() : RealSavePath(path.string()));
+        const Bytes forged = EncodeRecord(*record);
+        dir.Write(fs::relative(folder / (key + ".record"), dir.path()).string(), forged);
+        const Bytes mixed = ReadFile(path);
+
+        std::vector<std::string> refused;
+        EXPECT_TRUE(FindUnfinishedSaves(PosixFiles(), policy, &refused).empty());
+        EXPECT_EQ(refused, std::vector<std::string>{record->savePath});
+        EXPECT_FALSE(fs::exists(folder / (key + ".record"))) << "dropped";
+        EXPECT_EQ(ReadFile(victim), victimBytes);
+        EXPECT_EQ(ReadFile(path), mixed);
+        (void)named;
+    }
+}
+
+// Found by trying: four sparse 1 GiB files of a record's name were read at every start and
+// load; leftovers of stopped runs were never removed at the start.
+TEST_F(Pipeline, OversizedRecordsAndLeftoversDoNotStallTheStart)
+{
+    const fs::path journal = JournalFolder(policy);
+    fs::create_directories(journal);
+    fs::create_directories(policy.folder);
+    const auto sparse = [](const fs::path &file, std::uintmax_t size) {
+        std::ofstream(file, std::ios::binary) << "x";
+        fs::resize_file(file, size);
+    };
+    for (const char *key :
+         {"0123456789abcdef", "fedcba9876543210", "00000000000000aa", "00000000000000bb"})
+        sparse(journal / (std::string(key) + ".record"), 1ull << 30);
+    // Not of our name forms: left as they are, however large.
+    const std::vector<fs::path> others = {journal / "notes.record", journal / "0123.record",
+                                          policy.folder / "save.001.keep.tmp",
+                                          journal / "0123456789abcdef.record.tmp.keep"};
+    for (const fs::path &other : others)
+        sparse(other, 1ull << 30);
+    // Leftovers of stopped runs: a temporary record, a half-made copy, the index's.
+    const std::string stamp = "20200101T000000.000000Z.00";
+    const std::vector<fs::path> leftovers = {
+        journal / "0123456789abcdef.record.tmp",
+        policy.folder / (BackupPrefix(path.string()) + stamp + ".tmp"),
+        policy.folder / (std::string(BackupIndexName) + ".tmp")};
+    for (const fs::path &leftover : leftovers)
+        std::ofstream(leftover) << "left";
+    // A copy another editor is writing right now stays.
+    const fs::path writing = policy.folder / ("save.002.00000000." + stamp + ".tmp");
+    std::ofstream(writing) << "busy";
+    const int held = ::open(writing.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    FaultLayer files;
+    const auto started = std::chrono::steady_clock::now();
+    SweepStateFolders(files, policy);
+    EXPECT_TRUE(FindUnfinishedSaves(files, policy).empty());
+    EXPECT_TRUE(!FindUnfinishedSave(files, path.string(), policy));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_LT(files.Calls(Call::Read), 4) << "no record of over 64 KiB is read";
+    for (const char *key : {"0123456789abcdef", "00000000000000bb"})
+        EXPECT_FALSE(fs::exists(journal / (std::string(key) + ".record"))) << key;
+    for (const fs::path &other : others)
+        EXPECT_EQ(fs::file_size(other), 1ull << 30) << other;
+    for (const fs::path &leftover : leftovers)
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    EXPECT_TRUE(fs::exists(writing));
+    ::close(held);
+}
+
+// Found by trying: EIO taken for a size change, a missing file or another program; a listing
+// failure after a verified save turned it into an error.
+TEST_F(Pipeline, EachFailureIsToldByTheCallThatFailed)
+{
+    // The pre-write look: the last fstat before the first region write of a clean save.
+    const std::vector<Call> calls = CallsOfACleanSave();
+    int writes = 0, stats = 0, lookStat = 0, listings = 0;
+    for (const Call call : calls) {
+        writes += call == Call::Write;
+        if (call == Call::Stat && writes < 3)
+            lookStat = ++stats;
+        else if (call == Call::Stat)
+            ++stats;
+        listings += call == Call::ListFolder;
+    }
+    const struct
+    {
+        const char *name;
+        Call call;
+        int nth;
+        SaveOutcome outcome;
+        std::string_view message, reason;
+    } rows[] = {
+        {"the first fstat of the save", Call::Stat, 1, SaveOutcome::Failed, texts::WriteFailed,
+         texts::why::DiskError},
+        {"the first read of the save", Call::Read, 1, SaveOutcome::Failed, texts::WriteFailed,
+         texts::why::DiskError},
+        {"creating the state folder", Call::MakeFolder, 1, SaveOutcome::Failed, texts::BackupFailed,
+         texts::why::DiskError},
+        {"creating the backups folder", Call::MakeFolder, 4, SaveOutcome::Failed,
+         texts::BackupFailed, texts::why::DiskError},
+        {"the look right before the first write", Call::Stat, lookStat, SaveOutcome::Failed,
+         texts::WriteFailed, texts::why::DiskError},
+        {"listing old copies after the verified save",
+         Call::ListFolder,
+         listings,
+         SaveOutcome::Written,
+         texts::Written,
+         {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        FaultLayer files;
+        files.FailAt(row.call, row.nth, EIO);
+        const SaveResult result = Save(files);
+        EXPECT_EQ(files.Struck(), row.call) << "the fault struck";
+        EXPECT_EQ(result.outcome, row.outcome);
+        EXPECT_EQ(result.message, row.message);
+        EXPECT_EQ(result.reason, row.reason);
+        if (row.outcome == SaveOutcome::Written) {
+            EXPECT_EQ(result.pruneProblem, texts::why::DiskError) << "a second line";
+            EXPECT_EQ(ReadFile(path), wanted);
+            SaveRun next(image, Fields(), PosixFiles(), &policy);
+            EXPECT_FALSE(next.ChangedOutside()) << "the editor's own write is known";
+        } else {
+            EXPECT_EQ(ReadFile(path), original);
+        }
+    }
+}
+
 TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
 {
     const JournalRecord record{"/saves/save.001",
                                "/state/backups/x.bak",
+                               FileDigest{9, 8, 7},
                                25000,
                                25000,
                                {{0, {1, 2, 3}}, {19364, {4, 5, 6, 7}}}};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 using namespace savedata;
@@ -63,12 +64,15 @@ protected:
         policy.folder = dir.path() / "state" / "backups";
     }
 
+    // The folder's files, the index and its lock left out.
     std::vector<fs::path> Backups() const
     {
         std::vector<fs::path> found;
         std::error_code ignored;
-        for (const auto &entry : fs::directory_iterator(policy.folder, ignored))
-            found.push_back(entry.path());
+        for (const auto &entry : fs::directory_iterator(policy.folder, ignored)) {
+            if (!entry.path().filename().string().starts_with(BackupIndexName))
+                found.push_back(entry.path());
+        }
         std::sort(found.begin(), found.end());
         return found;
     }
@@ -130,16 +134,231 @@ TEST_F(SafeSave, EachSaveLeavesACopyOfTheFileBeforeIt)
     }
 }
 
-TEST_F(SafeSave, KeepsTheNewestCopiesOnly)
+// Retention by need: PruneBackups over copies of given ages, contents, origins and pins.
+TEST_F(SafeSave, PruningKeepsWhatIsNeededAndRemovesTheRestOldestFirst)
 {
-    policy.keep = 20;
-    for (int k = 0; k < 23; ++k)
-        ASSERT_EQ(Save(k).outcome, SaveOutcome::Written);
-    const auto copies = Backups();
-    ASSERT_EQ(copies.size(), 20u);
-    // The newest copy holds the file before the last save: treasury 21.
-    const Bytes newest = ReadFile(copies.back());
-    EXPECT_EQ(Bytes(newest.begin() + 19364, newest.begin() + 19368), (Bytes{21, 0, 0, 0}));
+    struct Made
+    {
+        int ageDays;
+        char content;
+        BackupOrigin origin = BackupOrigin::BeforeSave;
+        bool pinned = false;
+        bool indexed = true;
+    };
+    const auto G = BackupOrigin::GamesVersion;
+    const struct
+    {
+        const char *name;
+        std::vector<Made> copies; // oldest first
+        std::optional<char> firstLoaded;
+        std::string kept; // 'y' or '-' per copy
+    } rows[] = {
+        {"the newest three contents",
+         {{40, 'a'}, {35, 'b'}, {30, 'c'}, {25, 'd'}, {20, 'e'}},
+         {},
+         "--yyy"},
+        {"a content held twice counts once",
+         {{40, 'a'}, {35, 'b'}, {30, 'a'}, {25, 'b'}, {20, 'c'}},
+         {},
+         "--yyy"},
+        {"every copy younger than 7 days",
+         {{40, 'a'}, {6, 'b'}, {5, 'c'}, {4, 'd'}, {3, 'e'}, {1, 'f'}},
+         {},
+         "-yyyyy"},
+        {"the newest game's version",
+         {{50, 'a', G}, {45, 'b', G}, {40, 'c'}, {35, 'd'}, {30, 'e'}, {25, 'f'}},
+         {},
+         "-y-yyy"},
+        {"every pinned copy",
+         {{50, 'a', BackupOrigin::BeforeSave, true}, {40, 'b'}, {35, 'c'}, {30, 'd'}, {25, 'e'}},
+         {},
+         "y-yyy"},
+        {"the file as first loaded",
+         {{50, 'a'}, {40, 'b'}, {35, 'c'}, {30, 'd'}, {25, 'e'}},
+         'a',
+         "y-yyy"},
+        {"copies the index does not know count as contents of their own",
+         {{40, 'a', BackupOrigin::Unknown, false, false},
+          {35, 'a', BackupOrigin::Unknown, false, false},
+          {30, 'a', BackupOrigin::Unknown, false, false},
+          {25, 'a', BackupOrigin::Unknown, false, false}},
+         {},
+         "-yyy"},
+    };
+    const auto now = std::chrono::system_clock::now();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(policy.folder);
+        policy.keep = 3;
+        std::vector<fs::path> copies;
+        std::optional<FileDigest> firstLoaded;
+        for (const Made &made : row.copies) {
+            const Bytes content(100, static_cast<std::uint8_t>(made.content));
+            const fs::path scratch = dir.Write("content", content);
+            SaveFile file(PosixFiles(), scratch.string());
+            ASSERT_TRUE(file.IsRegular());
+            FileDigest digest{};
+            const auto copy = MakeBackup(file, path.string(), policy,
+                                         now - std::chrono::days(made.ageDays), nullptr, &digest);
+            ASSERT_TRUE(copy);
+            copies.push_back(*copy);
+            if (made.indexed) {
+                ASSERT_TRUE(AddBackupEntry(
+                    PosixFiles(), policy.folder,
+                    {copy->filename().string(), made.origin, digest, made.pinned, {}}));
+            }
+            if (row.firstLoaded == made.content)
+                firstLoaded = digest;
+        }
+        ASSERT_TRUE(
+            PruneBackups(PosixFiles(), path.string(), policy, {copies.back(), firstLoaded}, now));
+        std::string kept;
+        for (const fs::path &copy : copies)
+            kept += fs::exists(copy) ? 'y' : '-';
+        EXPECT_EQ(kept, row.kept);
+        // The index forgets the copies that went.
+        for (const BackupEntry &entry : ReadBackupIndex(PosixFiles(), policy.folder))
+            EXPECT_TRUE(fs::exists(policy.folder / entry.fileName)) << entry.fileName;
+    }
+}
+
+// Found by trying: a file manager's copy, a copy the player named to keep, and other files
+// under a backup-like name were pruned by name; so was any ".tmp" of that start.
+TEST_F(SafeSave, ThePlayersFilesInTheBackupsFolderSurvive25Saves)
+{
+    fs::create_directories(policy.folder);
+    const std::string prefix = BackupPrefix(path.string());
+    const std::string stamp = "20200101T000000.000000Z";
+    const std::vector<std::string> players = {
+        prefix + "keep.bak",
+        prefix + stamp + ".00 (copy).bak",
+        prefix + stamp + ".00.bak.orig",
+        prefix + stamp + ".0.bak",
+        prefix + "mine.tmp",
+        prefix + stamp + ".00.tmp~",
+        "save.001.zzzzzzzz." + stamp + ".00.bak",
+        "notes.txt",
+    };
+    std::map<std::string, Bytes> before;
+    for (const std::string &name : players) {
+        before[name] = Bytes(name.begin(), name.end());
+        dir.Write("state/backups/" + name, before[name]);
+    }
+    // Our exact name form, but a folder and a link: not copies of ours either.
+    fs::create_directory(policy.folder / (prefix + stamp + ".01.bak"));
+    fs::create_symlink(path, policy.folder / (prefix + stamp + ".02.bak"));
+
+    auto day = std::chrono::system_clock::now();
+    policy.clock = [&day] { return day; };
+    for (int k = 0; k < 25; ++k) {
+        ASSERT_EQ(Save(7000 + k).outcome, SaveOutcome::Written);
+        day += std::chrono::days(1);
+    }
+    for (const auto &[name, bytes] : before)
+        EXPECT_EQ(ReadFile(policy.folder / name), bytes) << name;
+    EXPECT_TRUE(fs::is_directory(policy.folder / (prefix + stamp + ".01.bak")));
+    EXPECT_TRUE(fs::is_symlink(policy.folder / (prefix + stamp + ".02.bak")));
+    // Ours: the newest 20 contents, and the file as loaded, which is the oldest.
+    const auto ours = BackupsOf(path.string(), policy);
+    ASSERT_EQ(ours.size(), 21u);
+    EXPECT_EQ(ReadFile(ours.front()), original);
+}
+
+// Found by trying: load, edit once, 書込 21 times, and no copy of the file as loaded was left.
+TEST_F(SafeSave, TwentyFiveSavesKeepTheFileAsLoaded)
+{
+    const struct
+    {
+        const char *name;
+        bool sameEdit;
+        std::chrono::days between;
+        std::size_t copies;
+    } rows[] = {
+        {"the same edit saved again and again: one copy a content", true, std::chrono::days(0), 2},
+        {"a new edit each time, the copies aged 10 days apart", false, std::chrono::days(10), 21},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(policy.folder);
+        dir.Write("save.001", original);
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        auto day = std::chrono::system_clock::now();
+        policy.clock = [&day] { return day; };
+        for (int k = 0; k < 25; ++k) {
+            ASSERT_EQ(Save(row.sameEdit ? 5555 : 5000 + k).outcome, SaveOutcome::Written);
+            day += row.between;
+        }
+        const auto copies = BackupsOf(path.string(), policy);
+        EXPECT_EQ(copies.size(), row.copies);
+        ASSERT_FALSE(copies.empty());
+        EXPECT_EQ(ReadFile(copies.front()), original) << "the file as loaded";
+    }
+}
+
+// The index names where each copy came from: the file as loaded is the game's version, unless
+// the editor's own last write left it; later copies hold states before a 書込.
+TEST_F(SafeSave, EachCopyIsIndexedWithItsOrigin)
+{
+    const auto originOf = [&](const fs::path &copy) {
+        const auto entries = ReadBackupIndex(PosixFiles(), policy.folder);
+        const BackupEntry *entry = FindBackupEntry(entries, copy.filename().string());
+        return entry ? entry->origin : BackupOrigin::Unknown;
+    };
+    const SaveResult first = Save(1111);
+    const SaveResult second = Save(2222);
+    EXPECT_EQ(originOf(first.backup), BackupOrigin::GamesVersion);
+    EXPECT_EQ(originOf(second.backup), BackupOrigin::BeforeSave);
+    // The next run loads what this one wrote: its copy is no game's version.
+    const Bytes written = ReadFile(path);
+    SaveImage next;
+    ASSERT_TRUE(AllocWork(next));
+    ASSERT_TRUE(ReadBlocks(next, path.string()));
+    TreasuryFleetFields fields = ReadTreasuryFleetFields(next);
+    fields.Treasury = 3333;
+    const SaveResult third = SaveCommand(next, fields, PosixFiles(), &policy);
+    ASSERT_EQ(third.outcome, SaveOutcome::Written);
+    EXPECT_EQ(ReadFile(third.backup), written);
+    EXPECT_EQ(originOf(third.backup), BackupOrigin::BeforeSave);
+    // The game saves in between: the next run's first copy is its version again.
+    Bytes game = ReadFile(path);
+    game[24000] ^= 1;
+    dir.Write("save.001", game);
+    next.FirstLoadedDigest.reset(); // as a new run
+    ASSERT_TRUE(ReadBlocks(next, path.string()));
+    const SaveResult fourth = SaveCommand(next, fields, PosixFiles(), &policy);
+    EXPECT_EQ(originOf(fourth.backup), BackupOrigin::GamesVersion);
+    for (const SaveResult *saved : {&first, &second, &third, &fourth}) {
+        const auto entries = ReadBackupIndex(PosixFiles(), policy.folder);
+        const BackupEntry *entry = FindBackupEntry(entries, saved->backup.filename().string());
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(DigestOfFile(PosixFiles(), saved->backup), entry->digest);
+    }
+}
+
+// The index deleted or damaged between saves: no copy goes for it, and a content a copy holds
+// is found by the copy's own bytes and not copied again.
+TEST_F(SafeSave, ALostIndexCostsNoCopyAndCopiesNoContentTwice)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "deleted");
+        fs::remove_all(policy.folder);
+        dir.Write("save.001", original);
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        const SaveResult first = Save(1234);
+        ASSERT_EQ(first.outcome, SaveOutcome::Written);
+        const fs::path index = policy.folder / std::string(BackupIndexName);
+        if (damaged)
+            dir.Write(fs::relative(index, dir.path()).string(), {'j', 'u', 'n', 'k'});
+        else
+            fs::remove(index);
+        dir.Write("save.001", original); // the file as it was, from the game
+        ASSERT_TRUE(ReadBlocks(image, path.string()));
+        const SaveResult again = Save(1234);
+        ASSERT_EQ(again.outcome, SaveOutcome::Written);
+        EXPECT_EQ(again.backup, first.backup);
+        EXPECT_EQ(BackupsOf(path.string(), policy), std::vector<fs::path>{first.backup});
+        EXPECT_EQ(ReadFile(first.backup), original);
+    }
 }
 
 TEST_F(SafeSave, SavesOfTheSameNameInOtherFoldersKeepTheirOwnCopies)
@@ -215,7 +434,9 @@ TEST_F(SafeSave, ACopyJustMadeSurvivesAClockSetBack)
     ASSERT_TRUE(file.LooksLikeSave());
     const auto made = MakeBackup(file, path.string(), policy, now - std::chrono::hours(1));
     ASSERT_TRUE(made);
-    PruneBackups(PosixFiles(), path.string(), policy, *made);
+    policy.keep = 1;
+    ASSERT_TRUE(PruneBackups(PosixFiles(), path.string(), policy, {*made, {}},
+                             now + std::chrono::days(30)));
     const auto copies = Backups();
     EXPECT_EQ(copies.size(), 2u);
     EXPECT_TRUE(std::find(copies.begin(), copies.end(), *made) != copies.end());
@@ -251,7 +472,8 @@ TEST_F(SafeSave, CopiesWithinOneMicrosecondKeepTheirOrder)
     ASSERT_TRUE(second.LooksLikeSave());
     const auto newest = MakeBackup(second, path.string(), policy, now);
     ASSERT_TRUE(newest);
-    PruneBackups(PosixFiles(), path.string(), policy, *newest);
+    ASSERT_TRUE(PruneBackups(PosixFiles(), path.string(), policy, {*newest, {}},
+                             now + std::chrono::days(30)));
     EXPECT_EQ(Backups(), std::vector<fs::path>{*newest});
     EXPECT_EQ(ReadFile(*newest), changed);
 }

@@ -70,13 +70,16 @@ protected:
         return savedata::SaveCommand(image, Fields(), files, &policy);
     }
 
-    // Every file in the backups folder, finished or not, oldest first.
+    // Every file in the backups folder, finished or not, oldest first; the index and its
+    // lock left out.
     std::vector<std::filesystem::path> BackupFolder() const
     {
         std::vector<std::filesystem::path> found;
         std::error_code ignored;
-        for (const auto &entry : std::filesystem::directory_iterator(policy.folder, ignored))
-            found.push_back(entry.path());
+        for (const auto &entry : std::filesystem::directory_iterator(policy.folder, ignored)) {
+            if (!entry.path().filename().string().starts_with(savedata::BackupIndexName))
+                found.push_back(entry.path());
+        }
         std::sort(found.begin(), found.end());
         return found;
     }

@@ -88,14 +88,17 @@ void SaveAndCompare(Case &c, const save_model::SaveModel &expected)
         << "\nafter:" << c.trail;
 
     if (c.backup) {
-        // Exactly one new copy, holding the file as it was before this save.
+        // The copy the save names holds the file as it was before it: a new one, or the one
+        // that already held that content (the index beside them aside).
         std::vector<fs::path> added;
         for (const fs::path &file : FilesIn(c.backup->folder)) {
-            if (!backupsBefore.count(file))
+            if (!backupsBefore.count(file) &&
+                !file.filename().string().starts_with(BackupIndexName))
                 added.push_back(file);
         }
-        ASSERT_EQ(added.size(), 1u);
-        EXPECT_TRUE(testing_support::ReadFile(added.front()) == before);
+        ASSERT_LE(added.size(), 1u);
+        EXPECT_EQ(added.empty(), backupsBefore.count(result.backup) == 1);
+        EXPECT_TRUE(testing_support::ReadFile(result.backup) == before);
     }
 }
 

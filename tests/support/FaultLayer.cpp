@@ -8,8 +8,9 @@ namespace test_support {
 const char *CallName(Call call)
 {
     static constexpr std::array<const char *, static_cast<std::size_t>(Call::Count)> names = {
-        "Open",     "Create", "Stat",       "Seek",   "SeekExtent", "Read", "Write",
-        "Truncate", "Sync",   "SyncFolder", "Rename", "Remove",     "Lock", "Close"};
+        "Open",  "Create",   "Stat",       "Seek",       "SeekExtent", "Read",
+        "Write", "Truncate", "Sync",       "SyncFolder", "Rename",     "Remove",
+        "Lock",  "Close",    "ListFolder", "MakeFolder"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -219,6 +220,22 @@ int FaultLayer::Close(int fd)
     if (rc == 0)
         --openDescriptors_;
     return fails ? FailWith(error_) : rc;
+}
+
+int FaultLayer::ListFolder(const char *path, std::vector<std::string> &names)
+{
+    if (Strike(Call::ListFolder) == Fault::None)
+        return PosixFileLayer::ListFolder(path, names);
+    // Failing part-way, as a bad disk does: what was read so far, then the error.
+    PosixFileLayer::ListFolder(path, names);
+    names.resize(names.size() / 2);
+    return FailWith(error_);
+}
+
+int FaultLayer::MakeFolder(const char *path)
+{
+    return Strike(Call::MakeFolder) != Fault::None ? FailWith(error_)
+                                                   : PosixFileLayer::MakeFolder(path);
 }
 
 } // namespace test_support

@@ -28,6 +28,8 @@ enum class Call {
     Remove,
     Lock,
     Close,
+    ListFolder,
+    MakeFolder,
     Count
 };
 const char *CallName(Call call);
@@ -92,6 +94,8 @@ public:
     int Remove(const char *path) override;
     int Lock(int fd) override;
     int Close(int fd) override;
+    int ListFolder(const char *path, std::vector<std::string> &names) override;
+    int MakeFolder(const char *path) override;
 
 private:
     static std::size_t Index(Call call) { return static_cast<std::size_t>(call); }

@@ -28,6 +28,9 @@ inline constexpr std::string_view PutBackQuestion =
 inline constexpr std::string_view UnfinishedQuestion =
     "前回の書込が途中で終わっています。ファイルを書込前の状態に戻しますか？";
 inline constexpr std::string_view PutBackDone = "ファイルを書込前の状態に戻しました。";
+inline constexpr std::string_view RecordsDropped =
+    "途中で終わった書込の記録に確かめられないものがあったため、その記録を破棄しました。ファイルには"
+    "何も書き込んでいません。";
 inline constexpr std::string_view PutBackFailed =
     "ファイルを書込前の状態に戻せませんでした。書込前の状態はバックアップに残っています。";
 
@@ -64,4 +67,24 @@ inline constexpr std::string_view VersionNotASave =
 inline constexpr std::string_view FolderNotOpened = "バックアップのフォルダを開けませんでした。";
 inline constexpr std::string_view NoSpace = "ディスクの空き容量が足りません。";
 inline constexpr std::string_view TooLarge = "ファイルが大きすぎて戻せません。";
+inline constexpr std::string_view RestoreQuestionClean = "選んだ版に戻しますか？";
+inline constexpr std::string_view Exported = "選んだ版を保存しました。";
+inline constexpr std::string_view FolderNotMade = "バックアップのフォルダを作れませんでした。";
+inline constexpr std::string_view DeleteQuestion =
+    "選んだ版のバックアップを削除しますか？削除した版には戻せません。";
+inline constexpr std::string_view CopyTooShort =
+    "この版はセーブファイルより短く、セーブとして読み込めません。";
+inline constexpr std::string_view CopyGone = "この版のファイルが見つかりません。";
+} // namespace testing_support::texts
+
+// Editing beside the running game.
+namespace testing_support::texts {
+
+inline constexpr std::string_view NotASaveQuestion =
+    "このファイルはセーブファイルではないようです。読み込みますか？";
+inline constexpr std::string_view ReloadQuestion =
+    "エディタで書き込んでいない変更は破棄されます。ファイルを読み込み直しますか？";
+inline constexpr std::string_view ChangedNotice = "ファイルが変更されました";
+inline constexpr std::string_view ReloadButton = "再読込";
+
 } // namespace testing_support::texts

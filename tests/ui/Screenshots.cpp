@@ -9,10 +9,11 @@
 //   dialog-warlord.png    武将設定 opened on the roster's first row
 //   dialog-stronghold.png 拠点設定 opened on the roster's second row
 //   dialog-history.png    履歴 after two saves (more soldiers for the first warlord, then
-//                         another treasury), the older version selected
+//                         another treasury), the older version pinned, with a note, and
+//                         selected
 //
 // The same save gives the same pictures, pixel for pixel (a test compares them with
-// docs/images/): the versions are given one fixed time, shown in UTC.
+// docs/images/): the versions are made at one fixed time, shown in UTC.
 //
 // The demo's first 織田家 stronghold has a second copy of its strength that lags behind the
 // first; the dialog shows the second copy, so that row's dialog would not match the roster.
@@ -23,23 +24,23 @@
 #include "tests/support/TestSave.h"
 #include "tests/ui/UiDriver.h"
 
-#include "savedata/Backup.h"
+#include "ui/UnfinishedSaves.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <string>
 
 namespace {
 
@@ -74,32 +75,8 @@ bool CheckFont(const QWidget *window)
     return true;
 }
 
-// The versions are named by the time they were made: they get one fixed time, in the order
-// they were made, so that the picture does not change with the clock.
-bool PinVersionTimes(const QString &save)
-{
-    const savedata::BackupPolicy policy{
-        savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
-    // "20261220T111801.000000Z.00.bak": the time a copy was made and its counter.
-    const std::string fixed = "20261220T111801.000000Z.";
-    const std::size_t stamp = fixed.size() + std::string("00.bak").size();
-    int counter = 0;
-    for (const auto &copy : savedata::BackupsOf(save.toStdString(), policy)) {
-        const std::string name = copy.filename().string();
-        if (name.size() < stamp)
-            return false;
-        const std::string pinned = name.substr(0, name.size() - stamp) + fixed +
-                                   std::to_string(100 + counter++).substr(1) + ".bak";
-        std::error_code error;
-        std::filesystem::rename(copy, copy.parent_path() / pinned, error);
-        if (error)
-            return false;
-    }
-    return counter > 0;
-}
-
 // Two saves leave two versions behind; the picture shows the older one's differences.
-bool HistoryShot(EditorSession &editor, const QString &save, const QDir &out)
+bool HistoryShot(EditorSession &editor, const QDir &out)
 {
     editor.pages()->setCurrentIndex(1);
     if (editor.busyoList()->topLevelItemCount() == 0)
@@ -114,14 +91,19 @@ bool HistoryShot(EditorSession &editor, const QString &save, const QDir &out)
     editor.Save();
     editor.field(1)->setValue(editor.field(1)->value() + 50000);
     editor.Save();
-    if (!PinVersionTimes(save)) {
-        std::fprintf(stderr, "the versions of %s could not be renamed\n", qPrintable(save));
-        return false;
-    }
 
     bool ok = false;
     NextModal history([&ok, &out](QDialog *dialog) {
-        ClickRow(dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1")), 1);
+        auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        list->topLevelItem(2)->setCheckState(2, Qt::Checked); // ピン
+        QTest::qWait(50);
+        ClickRow(list, 2);
+        QTest::keyClick(list, Qt::Key_F2);
+        if (auto *note = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+            note->setText(QStringLiteral("兵を増やす前"));
+            QTest::keyClick(note, Qt::Key_Return);
+        }
+        QTest::qWait(50);
         ok = Grab(dialog, out.filePath(QStringLiteral("dialog-history.png")));
     });
     QApplication::setActiveWindow(editor.form());
@@ -135,9 +117,13 @@ bool HistoryShot(EditorSession &editor, const QString &save, const QDir &out)
 
 int main(int argc, char *argv[])
 {
-    // The versions' times are shown in local time: UTC here, for every machine alike.
+    // The versions are made at one fixed time, shown in local time: UTC here, for every
+    // machine alike.
     qputenv("TZ", "UTC");
     tzset();
+    SetBackupClock([] {
+        return std::chrono::system_clock::from_time_t(1'797'765'481); // 2026-12-20 11:18:01
+    });
     QApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: ui_screenshots OUTPUT_FOLDER [SAVE_FILE]\n");
@@ -150,8 +136,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     QtTempFolder scratch;
-    const QString save = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                  : StandardSave().WriteTo(scratch.filePath("save.001"));
+    QString save = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                            : StandardSave().WriteTo(scratch.filePath("save.001"));
+    // Below the (isolated) home, where a player's prefix is: 履歴 names it from "~".
+    const QString shown = QDir::homePath() + QStringLiteral("/.wine/drive_c/Games/ZOMAR/Data_S");
+    QDir().mkpath(shown);
+    const QString copy = shown + QLatin1Char('/') + QFileInfo(save).fileName();
+    QFile::remove(copy);
+    if (QFile::copy(save, copy))
+        save = copy;
 
     MessageRecorder messages;
     EditorSession editor;
@@ -186,7 +179,7 @@ int main(int argc, char *argv[])
             ok = false;
         }
     }
-    ok &= HistoryShot(editor, save, out);
+    ok &= HistoryShot(editor, out);
     for (const ShownMessage &message : messages.messages)
         std::printf("message: %s\n", qPrintable(message.text));
     return ok ? 0 : 1;
