@@ -20,7 +20,7 @@ flags() { (cd "$source_dir" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-build
 # The release preset holds the build type and options; Debian's flags come on top.
 "$cmake" -S "$source_dir" -B "$build_dir" --preset release "$@" \
     -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
+    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(flags LDFLAGS)"
 "$cmake" --build "$build_dir" -j "$jobs"
 
 rm -f "$build_dir"/*.deb

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -61,9 +62,27 @@ void Offer(const savedata::UnfinishedSave &save, std::string_view question, Mess
 
 } // namespace
 
+namespace {
+
+savedata::Clock &BackupClock()
+{
+    static savedata::Clock clock;
+    return clock;
+}
+
+} // namespace
+
 savedata::BackupPolicy PlayerBackups()
 {
-    return {savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
+    savedata::BackupPolicy policy(
+        savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    policy.clock = BackupClock();
+    return policy;
+}
+
+void SetBackupClock(savedata::Clock clock)
+{
+    BackupClock() = std::move(clock);
 }
 
 QString FailureDetail(const std::string &savePath, std::string_view reason)

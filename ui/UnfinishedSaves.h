@@ -14,6 +14,9 @@
 
 // Where the player's backups and the journal of unfinished saves live.
 savedata::BackupPolicy PlayerBackups();
+// The clock the player's backups are named and aged by; the system's unless set. The
+// pictures of the windows set one fixed time, so that they do not change with the clock.
+void SetBackupClock(savedata::Clock clock);
 
 // "ファイル：<path>" (the home as "~") and "理由：<reason>", one a line.
 QString FailureDetail(const std::string &savePath, std::string_view reason);

@@ -110,6 +110,22 @@ starts_and_quits "$main_caption"
 head -c 20480 /dev/zero >"$scratch/save.001"
 starts_and_quits "$main_caption - save.001" "$scratch/save.001"
 
+# Launcher settings in YAML are read by the package's private library, which the installed
+# program finds in its own tree; a start without such a file maps no YAML reader at all.
+loaded_libraries() {
+    rm -f "$scratch"/ld.*
+    LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/ld" run
+    cat "$scratch"/ld.* 2>/dev/null | sed -n 's/.*file=\([^ ]*\).*/\1/p' | sort -u
+}
+if loaded_libraries | grep -E 'yaml'; then
+    fail "a start without launcher settings in YAML loads a YAML reader"
+fi
+mkdir -p "$scratch/home/.local/share/lutris/games"
+printf 'game:\n  prefix: ~/Games/zomar\n' >"$scratch/home/.local/share/lutris/games/zomar.yml"
+loaded_libraries | grep -q "^$usr/lib/.*zomar-editor/libzomar-yaml\.so$" ||
+    fail "a Lutris game's settings do not load $usr/lib/.../zomar-editor/libzomar-yaml.so"
+rm -rf "$scratch/home/.local/share/lutris"
+
 run --version
 [[ $status -eq 0 && "$(cat "$scratch/stdout")" == "zomar-editor "* ]] ||
     fail "--version: status $status, printed $(cat "$scratch/stdout")"
