@@ -14,8 +14,17 @@ all: build
 deps:
 	@tools/install-deps.sh
 
+# Configured once; after that the build reruns CMake itself when a CMake file changes, so a
+# build with nothing changed does nothing. A newer preset file, or options in CMAKE_ARGS,
+# configure again.
+CONFIGURED := $(BUILD)/CMakeFiles/zomar-configured
+
 configure: deps
-	cmake --preset default $(CMAKE_ARGS)
+	@if [ -n "$(strip $(CMAKE_ARGS))" ] || [ ! -f $(CONFIGURED) ] || \
+	    [ CMakePresets.json -nt $(CONFIGURED) ]; then \
+	    echo "cmake --preset default $(CMAKE_ARGS)"; \
+	    cmake --preset default $(CMAKE_ARGS) && touch $(CONFIGURED); \
+	fi
 
 build: configure
 	cmake --build --preset default -j $(JOBS)

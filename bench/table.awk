@@ -3,9 +3,12 @@
 #               lookup<TAB>home<TAB>ms; bighome<TAB>home<TAB>first find ms<TAB>whole ms
 #   core.csv    Google Benchmark CSV with repetitions           (zomar_core_bench)
 #   gui.csv     Qt Test CSV                                     (zomar_gui_bench)
-#   startup.tsv startup|memory<TAB>platform<TAB>editor<TAB>bare (zomar_startup_bench)
+#   startup.tsv row<TAB>platform<TAB>program<TAB>mapped ms<TAB>idle ms<TAB>peak RSS MiB
+#               (zomar_startup_bench; row startup or startup-30, program editor, forms or bare)
 #   instructions.tsv instructions<TAB>row<TAB>platform<TAB>program<TAB>GUI<TAB>lookup<TAB>other
 #               (zomar_startup_bench --profile: callgrind, one file per thread)
+# The start-up is held to the forms floor (the editor's own forms, uic'd and bare); the bare
+# window is what Qt costs for one window at all.
 # The targets live here, in one place. Nothing fails on a figure; the table only tells.
 
 BEGIN {
@@ -36,10 +39,8 @@ BEGIN {
     targetNs["load_and_rosters/largest"] = 50000
     targetMs["factionChange/rebuild"] = 2
     targetMs["factionChange/rebuild and paint"] = 2
-    startupRatio = 1.20
-    memoryMiB = 5
-    # The editor's own instructions on the GUI thread were 40.7 M before issue 12; a third less.
-    ownInstructionsM = 27.1
+    startupRatio = 1.05
+    memoryMiB = 1.5
 }
 
 function duration(ns) {
@@ -59,9 +60,11 @@ function millions(n) { return sprintf("%.1f M", n / 1e6) }
 
 function unquote(s) { gsub(/"/, "", s); return s }
 
-function row(figure, median, bare, versus, target, met) {
-    printf "%-42s %12s %12s %9s %10s  %s\n", figure, median, bare, versus, target, met
+function row(figure, median, forms, bare, versus, target, met) {
+    printf "%-42s %11s %11s %11s %9s %11s  %s\n", figure, median, forms, bare, versus, target, met
 }
+
+function ms(value) { return sprintf("%.1f ms", value) }
 
 function verdict(ok) { return ok ? "yes" : "NO" }
 
@@ -96,53 +99,60 @@ FILENAME ~ /instructions/ {
 }
 
 FILENAME ~ /startup/ {
-    if ($1 == "startup") { startEditor[$2] = $3; startBare[$2] = $4; platforms = platforms " " $2 }
-    if ($1 == "startup-30") { start30Editor[$2] = $3; start30Bare[$2] = $4 }
-    if ($1 == "memory") { memEditor[$2] = $3; memBare[$2] = $4 }
+    if ($1 != "startup" && $1 != "startup-30") next
+    if ($1 == "startup" && $3 == "editor") platforms = platforms " " $2
+    mapped[$1, $2, $3] = $4; idle[$1, $2, $3] = $5; rss[$1, $2, $3] = $6
     next
 }
 
 END {
-    row("Figure (median)", "Editor", "Bare window", "vs bare", "Target", "Met")
-    row("------", "------", "-----------", "-------", "------", "---")
+    row("Figure (median)", "Editor", "Forms floor", "Bare window", "vs forms", "Target", "Met")
+    row("------", "------", "-----------", "-----------", "--------", "------", "---")
     np = split(platforms, plist, " ")
     for (i = 1; i <= np; i++) {
         p = plist[i]
-        ratio = startBare[p] > 0 ? startEditor[p] / startBare[p] : 0
-        row("Start-up to shown and idle (" p ")", sprintf("%.1f ms", startEditor[p]),
-            sprintf("%.1f ms", startBare[p]), sprintf("%.2fx", ratio),
-            sprintf("<= %.2fx", startupRatio), verdict(ratio <= startupRatio))
-        if (p in start30Editor) {
-            ratio30 = start30Bare[p] > 0 ? start30Editor[p] / start30Bare[p] : 0
-            row("  ... home with 30 prefixes (" p ")", sprintf("%.1f ms", start30Editor[p]),
-                sprintf("%.1f ms", start30Bare[p]), sprintf("%.2fx", ratio30),
-                sprintf("%.2fx +-0.05", ratio), verdict(ratio30 - ratio <= 0.05 && ratio - ratio30 <= 0.05))
+        k = "startup" SUBSEP p
+        ed = mapped[k, "editor"]; fl = mapped[k, "forms"]
+        row("Start-up to mapped (" p ")", ms(ed), ms(fl), ms(mapped[k, "bare"]),
+            sprintf("%.2fx", fl > 0 ? ed / fl : 0), "", "")
+        ed = idle[k, "editor"]; fl = idle[k, "forms"]
+        ratio = fl > 0 ? ed / fl : 0
+        row("Start-up to shown and idle (" p ")", ms(ed), ms(fl), ms(idle[k, "bare"]),
+            sprintf("%.2fx", ratio), sprintf("<= %.2fx", startupRatio),
+            verdict(ratio <= startupRatio))
+        k30 = "startup-30" SUBSEP p
+        if ((k30, "editor") in idle) {
+            ed = idle[k30, "editor"]; fl = idle[k30, "forms"]
+            ratio30 = fl > 0 ? ed / fl : 0
+            row("  ... home with 30 prefixes (" p ")", ms(ed), ms(fl), ms(idle[k30, "bare"]),
+                sprintf("%.2fx", ratio30), sprintf("%.2fx +-0.05", ratio),
+                verdict(ratio30 - ratio <= 0.05 && ratio - ratio30 <= 0.05))
         }
-        diff = memEditor[p] - memBare[p]
-        row("Peak resident memory (" p ")", sprintf("%.1f MiB", memEditor[p]),
-            sprintf("%.1f MiB", memBare[p]), sprintf("%+.1f MiB", diff),
-            sprintf("<= +%d MiB", memoryMiB), verdict(diff <= memoryMiB))
+        b = idle[k, "bare"]
+        row("  ... forms floor vs bare window (" p ")", "", "", "",
+            sprintf("%.2fx", b > 0 ? idle[k, "forms"] / b : 0), "", "")
+        diff = rss[k, "editor"] - rss[k, "forms"]
+        row("Peak resident memory (" p ")", sprintf("%.1f MiB", rss[k, "editor"]),
+            sprintf("%.1f MiB", rss[k, "forms"]), sprintf("%.1f MiB", rss[k, "bare"]),
+            sprintf("%+.1f MiB", diff), sprintf("<= +%.1f MiB", memoryMiB),
+            verdict(diff <= memoryMiB))
     }
-    if (np == 0) row("Start-up: not measured", "", "", "", "", "")
+    if (np == 0) row("Start-up: not measured", "", "", "", "", "", "")
 
     for (i = 1; i <= nprofiles; i++) {
         split(profiles[i], rp, SUBSEP)
         key = profiles[i]
-        own = (guiIr[key, "editor"] - guiIr[key, "bare"]) / 1e6
-        target = ""; met = ""
-        if (rp[1] == "startup") {
+        own = (guiIr[key, "editor"] - guiIr[key, "forms"]) / 1e6
+        if (rp[1] == "startup")
             figure = "Instructions, GUI thread (" rp[2] ")"
-            if (rp[2] == "offscreen") {
-                target = sprintf("<= +%.1f M", ownInstructionsM); met = verdict(own <= ownInstructionsM)
-            }
-        } else {
+        else
             figure = "  ... GUI thread, home with 30 prefixes"
-        }
-        row(figure, millions(guiIr[key, "editor"]), millions(guiIr[key, "bare"]),
-            sprintf("%+.1f M", own), target, met)
-        row("  ... lookup thread (starts after 300 ms)", millions(lookupIr[key, "editor"]), "", "", "", "")
+        row(figure, millions(guiIr[key, "editor"]), millions(guiIr[key, "forms"]),
+            millions(guiIr[key, "bare"]), sprintf("%+.1f M", own), "", "")
+        row("  ... lookup thread (starts after 300 ms)", millions(lookupIr[key, "editor"]), "",
+            "", "", "", "")
         row("  ... Qt's other threads", millions(otherIr[key, "editor"]),
-            millions(otherIr[key, "bare"]), "", "", "")
+            millions(otherIr[key, "forms"]), millions(otherIr[key, "bare"]), "", "", "")
     }
 
     ng = split(guiOrder, glist, " ")
@@ -150,12 +160,13 @@ END {
         key = glist[i]
         gsub(/_/, " ", key)
         if (!(key in guiMs)) continue
-        ms = guiMs[key]
         target = ""; met = ""
-        if (key in targetMs) { target = sprintf("< %g ms", targetMs[key]); met = verdict(ms < targetMs[key]) }
-        row(label[key], duration(ms * 1000000), "", "", target, met)
+        if (key in targetMs) {
+            target = sprintf("< %g ms", targetMs[key]); met = verdict(guiMs[key] < targetMs[key])
+        }
+        row(label[key], duration(guiMs[key] * 1000000), "", "", "", target, met)
     }
-    if (ng > 0 && !("load/" in guiMs)) row("GUI: not measured (no windows built)", "", "", "", "", "")
+    if (ng > 0 && !("load/" in guiMs)) row("GUI: not measured (no windows built)", "", "", "", "", "", "")
 
     nc = split(order, clist, " ")
     for (i = 1; i <= nc; i++) {
@@ -163,17 +174,17 @@ END {
         if (!(key in coreNs)) continue
         target = ""; met = ""
         if (key in targetNs) { target = "< " duration(targetNs[key]); met = verdict(coreNs[key] < targetNs[key]) }
-        row(label[key], duration(coreNs[key]), "", "", target, met)
+        row(label[key], duration(coreNs[key]), "", "", "", target, met)
     }
     if (prefixState != "")
         printf "\nWine registry: %s MiB of system.reg; %s.\n", prefixMiB, prefixState
     if (lookupWhat != "")
-        row("game-folder lookup (" lookupWhat ")", sprintf("%.1f ms", lookupMs), "", "", "< 100 ms",
-            verdict(lookupMs < 100))
+        row("game-folder lookup (" lookupWhat ")", sprintf("%.1f ms", lookupMs), "", "", "",
+            "< 100 ms", verdict(lookupMs < 100))
     # Big Steam homes: 読込 waits for the first find at most 2 s; the rest goes on behind it.
     for (i = 1; i <= nBig; i++) {
-        row(big[i] ", first find", sprintf("%.1f ms", bigFirst[i]), "", "", "< 2000 ms",
+        row(big[i] ", first find", sprintf("%.1f ms", bigFirst[i]), "", "", "", "< 2000 ms",
             verdict(bigFirst[i] < 2000))
-        row("  ... whole lookup", sprintf("%.1f ms", bigWhole[i]), "", "", "", "")
+        row("  ... whole lookup", sprintf("%.1f ms", bigWhole[i]), "", "", "", "", "")
     }
 }

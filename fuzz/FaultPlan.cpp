@@ -12,7 +12,7 @@ FaultPlan FaultPlan::FromBits(std::uint16_t bits)
     static constexpr std::array<int, 4> Errors = {EIO, ENOSPC, EDQUOT, EBADF};
     const unsigned kind = bits >> 8;
     FaultPlan plan;
-    plan.callNumber = bits & 0x3Fu; // a save with its backup and journal makes some 56 calls
+    plan.callNumber = bits & 0x7Fu; // a save with its backup, index and journal makes some 90
     plan.error = Errors[(kind >> 4) % Errors.size()];
     switch (kind % 8) {
     case 1:

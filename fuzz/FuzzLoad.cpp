@@ -129,7 +129,7 @@ void CheckSaveBeforeLoad(SaveImage &image, const std::string &path,
                          const std::vector<std::uint8_t> &original)
 {
     FaultLayer files = Layer();
-    const SaveResult result = SaveCommand(image, savedata::TreasuryFleetPreset, files);
+    const WriteResult result = SaveCommand(image, savedata::TreasuryFleetPreset, files);
     FUZZ_CHECK(result.outcome == SaveOutcome::NothingLoaded && result.message.empty());
     FUZZ_CHECK(WorkAreas::Of(image) == WorkAreas{});
     FUZZ_CHECK(ReadWholeFile(path) == original);
@@ -176,7 +176,7 @@ bool LoadChecked(SaveImage &image, const std::string &path,
 void CheckSaveToMissingFile(SaveImage &image)
 {
     FaultLayer files = Layer();
-    const SaveResult result = SaveCommand(image, {}, files);
+    const WriteResult result = SaveCommand(image, {}, files);
     FUZZ_CHECK(result.outcome == SaveOutcome::Failed && result.message == msg::OpenFailed);
     FUZZ_CHECK(!Exists(image.SaveFileName));
 }
@@ -228,7 +228,7 @@ bool EachByteOneOf(const std::vector<std::uint8_t> &now, const std::vector<std::
     return true;
 }
 
-void CheckFailedSave(const SaveResult &result, const std::vector<std::uint8_t> &now,
+void CheckFailedSave(const WriteResult &result, const std::vector<std::uint8_t> &now,
                      const std::vector<std::uint8_t> &original,
                      const std::vector<std::uint8_t> &wanted, bool struckOpen, bool withBackup)
 {
@@ -257,7 +257,7 @@ void CheckPutBack(const std::string &path, const std::string &backups,
     FaultLayer files = Layer();
     const auto unfinished = FindUnfinishedSave(files, path, policy);
     FUZZ_CHECK(unfinished.has_value());
-    FUZZ_CHECK(PutBackUnfinishedSave(files, *unfinished, policy).ok);
+    FUZZ_CHECK(bool(PutBackUnfinishedSave(files, *unfinished, policy)));
     FUZZ_CHECK(ReadWholeFile(path) == original);
 }
 
@@ -268,7 +268,7 @@ void SaveChecked(SaveImage &image, SaveModel &model, const TreasuryFleetFields &
     const std::string backups = ScratchFolder() + "/state/backups";
     const BackupPolicy policy{backups, 1};
     FaultLayer files = Layer(plan);
-    const SaveResult result = SaveCommand(image, shown, files, withBackup ? &policy : nullptr);
+    const WriteResult result = SaveCommand(image, shown, files, withBackup ? &policy : nullptr);
     // The fields reach the image even when the write then fails.
     model.Save();
     FUZZ_CHECK(HoldsAreas(image, model.Areas()));

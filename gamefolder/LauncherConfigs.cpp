@@ -1,10 +1,10 @@
 #include "gamefolder/LauncherConfigs.h"
 
+#include "gamefolder/YamlText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <yaml-cpp/yaml.h>
 
 #include <optional>
 
@@ -52,21 +52,6 @@ std::optional<QByteArray> NextVdfToken(const QByteArray &text, qsizetype &pos, b
     }
     pos += quoted ? 1 : 0;
     return out;
-}
-
-// The text at keys... of a YAML mapping; empty when the document does not parse or the node
-// is missing or not a scalar. yaml-cpp's one use in the lookup.
-template <typename... Keys>
-QString YamlText(const QByteArray &yaml, const Keys &...keys)
-{
-    try {
-        YAML::Node node = YAML::Load(yaml.toStdString());
-        ((node.IsMap() ? node.reset(node[keys]) : node.reset()), ...);
-        if (node.IsScalar())
-            return QString::fromStdString(node.as<std::string>());
-    } catch (const std::exception &) { // YAML::Exception, or a node of another shape
-    }
-    return {};
 }
 
 bool IsNumber(const QByteArray &text)

@@ -4,11 +4,17 @@
 # The bench preset's folder.
 BENCH_BUILD := build-bench
 BENCH_OUT   ?= $(BENCH_BUILD)/results
-BENCH_RUNS  ?= 20
+BENCH_RUNS  ?= 21
 BENCH_REPS  ?= 15
 BENCH_BIN    = $(BENCH_BUILD)/bench
 BENCH_PROFILE = $(BENCH_OUT)/profile
 BENCH_PLATFORMS = offscreen $(if $(shell command -v Xvfb),xcb)
+# A session bus of its own, as on a desktop, where Qt asks it for accessibility and the theme.
+BENCH_SESSION = $(if $(shell command -v dbus-run-session),dbus-run-session --)
+BENCH_STARTUP = $(BENCH_SESSION) $(BENCH_BIN)/zomar_startup_bench \
+    --editor $(BENCH_BUILD)/ui/zomar-editor --forms $(BENCH_BIN)/zomar_forms_floor \
+    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
+    $(addprefix --platform ,$(BENCH_PLATFORMS))
 
 .PHONY: bench bench-build
 
@@ -29,15 +35,10 @@ bench: bench-build
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_OUT)/runtime) \
 	    $(BENCH_BIN)/zomar_gui_bench -median 9 -minimumtotal 200 \
 	    -o $(BENCH_OUT)/gui.csv,csv -o -,txt
-	@echo "== Start-up ($(BENCH_RUNS) runs each, alternating: $(BENCH_PLATFORMS))"
-	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
-	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
-	    --runs $(BENCH_RUNS) $(addprefix --platform ,$(BENCH_PLATFORMS)) \
-	    > $(BENCH_OUT)/startup.tsv
+	@echo "== Start-up ($(BENCH_RUNS) runs each, order rotated: $(BENCH_PLATFORMS))"
+	$(BENCH_STARTUP) --runs $(BENCH_RUNS) > $(BENCH_OUT)/startup.tsv
 	@echo "== Start-up instructions (callgrind, $(BENCH_PLATFORMS), each program once)"
-	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
-	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
-	    $(addprefix --platform ,$(BENCH_PLATFORMS)) --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
+	$(BENCH_STARTUP) --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
 	@echo
 	@awk -f bench/table.awk $(BENCH_OUT)/prefix.tsv $(BENCH_OUT)/core.csv \
 	    $(BENCH_OUT)/gui.csv $(BENCH_OUT)/startup.tsv $(BENCH_OUT)/instructions.tsv | tee $(BENCH_OUT)/table.txt
@@ -51,9 +52,7 @@ bench-profile: bench-build
 	valgrind --tool=callgrind --callgrind-out-file=$(BENCH_PROFILE)/core-load.callgrind \
 	    $(BENCH_BIN)/zomar_core_bench --benchmark_filter='^load_and_rosters' \
 	    --benchmark_min_time=0.01
-	$(BENCH_BIN)/zomar_startup_bench --editor $(BENCH_BUILD)/ui/zomar-editor \
-	    --bare $(BENCH_BIN)/zomar_bare_window --probe $(BENCH_BIN)/libzomar_startup_probe.so \
-	    $(addprefix --platform ,$(BENCH_PLATFORMS)) --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
+	$(BENCH_STARTUP) --profile $(BENCH_PROFILE) > $(BENCH_OUT)/instructions.tsv
 	@for f in $(BENCH_PROFILE)/*.callgrind $(BENCH_PROFILE)/*.callgrind-01; do \
 	    [ -f "$$f" ] || continue; \
 	    echo "== $$f"; callgrind_annotate --inclusive=yes $$f | sed -n '/^Ir/,$$p' | head -30; \

@@ -22,9 +22,11 @@ function(zomar_add_icons target)
         string(APPEND entries "    <file>${size}.png</file>\n")
     endforeach()
     # The resource sits in a static library: the program initialises it by name
-    # (Q_INIT_RESOURCE(zomar_icons)).
-    file(WRITE ${ZOMAR_ICON_DIR}/zomar_icons.qrc
-        "<RCC>\n  <qresource prefix=\"/icons\">\n${entries}  </qresource>\n</RCC>\n")
+    # (Q_INIT_RESOURCE(zomar_icons)). Written only when its text changes, so that a configure
+    # does not make rcc, the library and every program linking it build again.
+    file(CONFIGURE OUTPUT ${ZOMAR_ICON_DIR}/zomar_icons.qrc
+        CONTENT "<RCC>\n  <qresource prefix=\"/icons\">\n${entries}  </qresource>\n</RCC>\n"
+        @ONLY)
     set_source_files_properties(${ZOMAR_ICON_DIR}/zomar_icons.qrc PROPERTIES OBJECT_DEPENDS "${pngs}")
     qt_add_resources(resource_sources ${ZOMAR_ICON_DIR}/zomar_icons.qrc OPTIONS --name zomar_icons)
     target_sources(${target} PRIVATE ${resource_sources} ${pngs})

@@ -1,5 +1,6 @@
 #include "savedata/Backup.h"
 
+#include "savedata/DurableFile.h"
 #include "savedata/SaveGuard.h"
 #include "savedata/Sha256.h"
 
@@ -141,8 +142,7 @@ NewCopy CreateExclusive(FileLayer &files, const fs::path &folder, const std::str
         const std::string name = stem + "." + std::to_string(100 + attempt).substr(1);
         NewCopy copy{-1, folder / (name + std::string(Unfinished)),
                      folder / (name + std::string(Finished))};
-        std::error_code error;
-        if (fs::exists(copy.final, error))
+        if (KindOf(files, copy.final) != 0)
             continue;
         copy.fd = files.Create(copy.temporary.c_str());
         // Locked while it is written, so that a sweep of half-made copies passes it by.
@@ -227,12 +227,11 @@ bool CopyInto(SaveFile &file, SaveFile &out, const Expected &expected, Sha256 &s
             return false;
         if (end == start) { // past the last data
             SumZeros(sum, file.Size() - offset);
-            return HoleAgrees(expected, offset, file.Size()) && out.Truncate(file.Size()) &&
-                   out.Sync();
+            return HoleAgrees(expected, offset, file.Size()) && out.Truncate(file.Size());
         }
         offset = end;
     }
-    return out.Truncate(file.Size()) && out.Sync();
+    return out.Truncate(file.Size());
 }
 
 // Only names of the exact form the editor gives its copies: anything else in the folder is
@@ -261,12 +260,12 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
         CreateExclusive(files, policy.folder, BackupPrefix(savePath) + Timestamp(now));
     if (copy.fd < 0)
         return std::nullopt;
-    SaveFile out(files, copy.fd);
+    DurableFile out(files, copy.fd, copy.temporary, copy.final);
     Expected expected;
     if (seen)
         expected = WholeContent(*seen);
     Sha256 sum;
-    bool copied = CopyInto(file, out, expected, sum);
+    bool copied = CopyInto(file, out.File(), expected, sum);
     // Named only if the file still holds what was seen: a copy taken while it was rewritten
     // could mix two versions.
     if (copied && seen) {
@@ -276,15 +275,10 @@ std::optional<fs::path> MakeBackup(SaveFile &file, const std::string &savePath,
             after = FingerprintOf(file);
         copied = after && *after == *seen;
     }
-    // Under its final name only once complete and on disk.
-    if (!out.Close() || !copied || files.Rename(copy.temporary.c_str(), copy.final.c_str()) != 0) {
-        const int reason = errno;
-        files.Remove(copy.temporary.c_str());
-        errno = reason;
+    // Under its final name only once complete and on disk; a copy that is not goes again. A
+    // failed folder fsync leaves it named, but a power cut could still lose the name.
+    if (!copied || !out.Commit())
         return std::nullopt;
-    }
-    if (files.SyncFolder(policy.folder.c_str()) != 0)
-        return std::nullopt; // the copy exists, but a power cut could still lose its name
     if (digest)
         *digest = sum.Finish();
     return copy.final;
@@ -302,10 +296,8 @@ std::optional<std::vector<std::string>> CopyNames(FileLayer &files, const fs::pa
     if (files.ListFolder(folder.c_str(), names) != 0)
         return std::nullopt;
     std::erase_if(names, [&](const std::string &name) {
-        std::error_code error;
         // A link could lead anywhere; a FIFO would hang a read.
-        return !IsCopyOf(name, prefix, suffix) ||
-               fs::symlink_status(folder / name, error).type() != fs::file_type::regular;
+        return !IsCopyOf(name, prefix, suffix) || KindOf(files, folder / name) != S_IFREG;
     });
     std::sort(names.begin(), names.end());
     return names;
@@ -370,10 +362,11 @@ std::vector<bool> KeptByRetention(const std::vector<Copy> &newestFirst, const Ba
 
 } // namespace
 
-std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy &policy)
+std::vector<fs::path> BackupsOf(const std::string &savePath, const BackupPolicy &policy,
+                                FileLayer &files)
 {
     std::vector<fs::path> copies;
-    const auto names = CopyNames(PosixFiles(), policy.folder, BackupPrefix(savePath), Finished);
+    const auto names = CopyNames(files, policy.folder, BackupPrefix(savePath), Finished);
     for (const std::string &name : names.value_or(std::vector<std::string>{}))
         copies.push_back(policy.folder / name);
     return copies;
@@ -390,10 +383,12 @@ std::optional<fs::path> CopyHolding(FileLayer &files, const std::string &savePat
     for (auto name = names->rbegin(); name != names->rend(); ++name) {
         const fs::path copy = policy.folder / *name;
         const BackupEntry *entry = FindBackupEntry(entries, *name);
-        std::error_code error;
         // A copy the index lost is read only when its size could hold the content.
-        const bool candidate =
-            entry ? entry->digest == digest : fs::file_size(copy, error) == size && !error;
+        struct stat info
+        {};
+        const bool candidate = entry ? entry->digest == digest
+                                     : files.StatPath(copy.c_str(), info) == 0 &&
+                                           static_cast<std::uint64_t>(info.st_size) == size;
         if (candidate && DigestOfFile(files, copy) == digest)
             return copy;
     }

@@ -80,8 +80,8 @@ bool PruneBackups(FileLayer &files, const std::string &savePath, const BackupPol
 bool SweepUnfinishedCopies(FileLayer &files, const std::filesystem::path &folder);
 
 // The save's copies, oldest first: names of the exact form the editor gives them.
-std::vector<std::filesystem::path> BackupsOf(const std::string &savePath,
-                                             const BackupPolicy &policy);
+std::vector<std::filesystem::path>
+BackupsOf(const std::string &savePath, const BackupPolicy &policy, FileLayer &files = PosixFiles());
 
 // When a copy of ours was made, from its name "<save>.<tag>.20261220T041500.123456Z.00.bak"
 // (suffix ".bak", or ".tmp" while it is made); nullopt for any other name.

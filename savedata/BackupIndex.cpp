@@ -1,5 +1,6 @@
 #include "savedata/BackupIndex.h"
 
+#include "savedata/DurableFile.h"
 #include "savedata/SaveFile.h"
 
 #include <algorithm>
@@ -249,23 +250,10 @@ std::optional<IndexContent> Decode(std::string_view text);
 
 bool WriteIndex(FileLayer &files, const fs::path &folder, const IndexContent &content)
 {
-    const fs::path temporary = IndexPath(folder, ".tmp");
-    const fs::path final = IndexPath(folder);
-    files.Remove(temporary.c_str()); // a stopped earlier run's; we hold the lock
-    SaveFile out(files, files.Create(temporary.c_str()));
-    if (!out.IsOpen())
-        return false;
+    // A stopped earlier run's temporary index goes first: we hold the lock.
     const std::string text = Encode(content);
-    const bool written =
-        out.WriteAt(0, {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()}) &&
-        out.Sync();
-    if (!out.Close() || !written || files.Rename(temporary.c_str(), final.c_str()) != 0) {
-        const int reason = errno;
-        files.Remove(temporary.c_str());
-        errno = reason;
-        return false;
-    }
-    return files.SyncFolder(folder.c_str()) == 0;
+    return WriteDurably(files, IndexPath(folder, ".tmp"), IndexPath(folder),
+                        {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()});
 }
 
 // The entries; empty when there is no index or it is damaged, nullopt when it cannot be read.
@@ -501,8 +489,7 @@ std::optional<FileDigest> WrittenContent(FileLayer &files, const fs::path &folde
 void SweepUnfinishedIndex(FileLayer &files, const fs::path &folder)
 {
     const fs::path temporary = IndexPath(folder, ".tmp");
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(temporary, error)))
+    if (KindOf(files, temporary) == 0)
         return;
     const IndexLock lock(files, folder);
     if (lock.Held())

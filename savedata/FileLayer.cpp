@@ -122,6 +122,18 @@ int PosixFileLayer::MakeFolder(const char *path)
     return ::mkdir(path, 0700);
 }
 
+int PosixFileLayer::StatPath(const char *path, struct stat &info)
+{
+    return ::lstat(path, &info);
+}
+
+mode_t KindOf(FileLayer &files, const std::string &path)
+{
+    struct stat info
+    {};
+    return files.StatPath(path.c_str(), info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
 namespace {
 
 // A folder under that name, ENOTDIR when something else holds it.
@@ -137,6 +149,14 @@ bool IsFolder(const std::filesystem::path &path)
     return false;
 }
 
+// A folder just made survives a power cut only once its parent's entries are on the disk: else
+// the cut could take it, and the backups and records made in it, away.
+bool MadeDurable(FileLayer &files, const std::filesystem::path &folder)
+{
+    const std::filesystem::path parent = folder.parent_path();
+    return files.SyncFolder(parent.empty() ? "." : parent.c_str()) == 0;
+}
+
 } // namespace
 
 bool MakeFolders(FileLayer &files, const std::string &path)
@@ -145,7 +165,7 @@ bool MakeFolders(FileLayer &files, const std::string &path)
     if (!folder.has_filename() && folder.has_parent_path())
         folder = folder.parent_path(); // "a/b/" is "a/b"
     if (files.MakeFolder(folder.c_str()) == 0)
-        return true;
+        return MadeDurable(files, folder);
     if (errno == EEXIST)
         return IsFolder(folder);
     const std::filesystem::path parent = folder.parent_path();
@@ -153,7 +173,7 @@ bool MakeFolders(FileLayer &files, const std::string &path)
         !MakeFolders(files, parent.string()))
         return false;
     if (files.MakeFolder(folder.c_str()) == 0)
-        return true;
+        return MadeDurable(files, folder);
     return errno == EEXIST && IsFolder(folder);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Every POSIX call a load, a save, a backup and the journal make, behind one interface, so
-// tests can make any of them fail, come up short or stop the process there.
+// Every POSIX call a load, a save, a backup, the index, the journal and the history make, behind
+// one interface, so tests can make any of them fail, come up short or stop the process there,
+// and record them to replay a power cut.
 
 #include <cstddef>
 #include <string>
@@ -39,6 +40,8 @@ public:
     virtual int ListFolder(const char *path, std::vector<std::string> &names) = 0;
     // One folder, only the user may enter it (mode 0700); EEXIST when the name is taken.
     virtual int MakeFolder(const char *path) = 0;
+    // lstat: what the name itself is, a link as a link.
+    virtual int StatPath(const char *path, struct stat &info) = 0;
 };
 
 class PosixFileLayer : public FileLayer
@@ -60,11 +63,15 @@ public:
     off_t SeekExtent(int fd, off_t offset, int whence) override;
     int ListFolder(const char *path, std::vector<std::string> &names) override;
     int MakeFolder(const char *path) override;
+    int StatPath(const char *path, struct stat &info) override;
 };
 
-// The folder and those above it that are missing; true when it exists as a folder. errno
-// from the call that failed, ENOTDIR when a file holds its name.
+// The folder and those above it that are missing, each made durable in its parent; true when
+// it exists as a folder. errno from the call that failed, ENOTDIR when a file holds its name.
 bool MakeFolders(FileLayer &files, const std::string &path);
+
+// What the name itself is (lstat), as its S_IFMT bits; 0 when nothing can be found by it.
+mode_t KindOf(FileLayer &files, const std::string &path);
 
 // The real file system, shared by every load and save.
 FileLayer &PosixFiles();

@@ -15,17 +15,18 @@ namespace savedata {
 
 namespace fs = std::filesystem;
 
-std::vector<BackupVersion> ListBackups(const fs::path &folder, const std::string &savePath)
+std::vector<BackupVersion> ListBackups(const fs::path &folder, const std::string &savePath,
+                                       FileLayer &files)
 {
-    const std::vector<fs::path> copies = BackupsOf(savePath, BackupPolicy{folder});
+    const std::vector<fs::path> copies = BackupsOf(savePath, BackupPolicy{folder}, files);
     std::vector<BackupVersion> versions;
     // Oldest first by name, which sorts by time and counter.
     for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
         const auto made = CopyMadeAt(copy->filename().string());
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(*copy, error);
-        if (made && !error)
-            versions.push_back({*copy, *made, size});
+        struct stat info
+        {};
+        if (made && files.StatPath(copy->c_str(), info) == 0 && S_ISREG(info.st_mode))
+            versions.push_back({*copy, *made, static_cast<std::uint64_t>(info.st_size)});
     }
     return versions;
 }

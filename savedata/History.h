@@ -24,7 +24,8 @@ struct BackupVersion
 // Every backup of the save at savePath, newest first. Copies of other saves, files the editor
 // did not make and anything that is not a regular file are left out; a missing folder has none.
 std::vector<BackupVersion> ListBackups(const std::filesystem::path &folder,
-                                       const std::string &savePath);
+                                       const std::string &savePath,
+                                       FileLayer &files = PosixFiles());
 
 // A file's bytes for comparing, at most LargestCompared of them.
 struct VersionBytes

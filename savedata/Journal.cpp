@@ -1,5 +1,6 @@
 #include "savedata/Journal.h"
 
+#include "savedata/DurableFile.h"
 #include "savedata/LittleEndian.h"
 #include "savedata/SaveFile.h"
 #include "savedata/Sha256.h"
@@ -111,14 +112,6 @@ std::string KeyIn(std::string_view name, std::string_view suffix)
 }
 
 } // namespace
-
-bool RegionsWrite(const std::vector<WrittenRegion> &regions, std::uint64_t at, std::uint8_t value)
-{
-    return std::any_of(regions.begin(), regions.end(), [&](const WrittenRegion &region) {
-        return at >= region.offset && at - region.offset < region.bytes.size() &&
-               region.bytes[static_cast<std::size_t>(at - region.offset)] == value;
-    });
-}
 
 std::string JournalKey(const std::string &realSavePath)
 {
@@ -237,26 +230,13 @@ std::optional<JournalEntry> JournalEntry::TakeKey(FileLayer &files, const fs::pa
 
 bool JournalEntry::Write(const JournalRecord &record)
 {
-    const fs::path temporary = Path(TemporarySuffix);
-    files_->Remove(temporary.c_str()); // a stopped earlier run's; we hold the lock
-    SaveFile out(*files_, files_->Create(temporary.c_str()));
-    if (!out.IsOpen())
-        return false;
     const std::vector<std::uint8_t> bytes = EncodeRecord(record);
     if (bytes.size() > LargestRecord) {
-        files_->Remove(temporary.c_str());
         errno = EFBIG;
         return false;
     }
-    const bool written = out.WriteAt(0, bytes) && out.Sync();
-    if (!out.Close() || !written ||
-        files_->Rename(temporary.c_str(), Path(RecordSuffix).c_str()) != 0) {
-        const int reason = errno;
-        files_->Remove(temporary.c_str());
-        errno = reason;
-        return false;
-    }
-    return files_->SyncFolder(folder_.c_str()) == 0;
+    // A stopped earlier run's temporary record goes first: we hold the lock.
+    return WriteDurably(*files_, Path(TemporarySuffix), Path(RecordSuffix), bytes);
 }
 
 bool JournalEntry::Clear()

@@ -5,6 +5,7 @@
 
 #include "savedata/Backup.h"
 #include "savedata/FileLayer.h"
+#include "savedata/Regions.h"
 #include "savedata/Sha256.h"
 
 #include <cstdint>
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace savedata {
-
-struct WrittenRegion
-{
-    std::uint64_t offset = 0;
-    std::vector<std::uint8_t> bytes;
-    bool operator==(const WrittenRegion &) const = default;
-};
-
-// Whether any of the regions writes that value at that offset: a write stopped between them
-// can leave an earlier region's byte where a later one overlaps it.
-bool RegionsWrite(const std::vector<WrittenRegion> &regions, std::uint64_t at, std::uint8_t value);
 
 struct JournalRecord
 {

@@ -4,6 +4,7 @@
 
 #include "savedata/Backup.h"
 #include "savedata/FileLayer.h"
+#include "savedata/SavePipeline.h"
 
 #include <filesystem>
 #include <string>
@@ -11,28 +12,16 @@
 
 namespace savedata {
 
-struct RestoreResult
-{
-    bool ok = false;
-    std::string_view message; // one of msg::, to show either way
-    std::string_view reason;  // one of msg::why:: when it failed, if known
-    // The copy holding the file as it was before the restore; empty without one.
-    std::filesystem::path backup;
-    // Failed part-way: the file holds part of the version, and backup can be put back.
-    bool unfinished = false;
-    explicit operator bool() const { return ok; }
-};
-
 // Through the save pipeline: the file keeps its inode and takes the version's size, the file
 // as it is now is backed up first and the journal covers the write. No backup is pruned for
 // it, so trying one version never pushes out another.
-RestoreResult RestoreVersion(const std::string &savePath, const std::string &backupPath,
-                             const BackupPolicy &backup, FileLayer &files = PosixFiles());
+WriteResult RestoreVersion(const std::string &savePath, const std::string &backupPath,
+                           const BackupPolicy &backup, FileLayer &files = PosixFiles());
 
 // "別名で保存": writes the backup's bytes to target. An existing target goes through the save
 // pipeline as a 書込 does (its own backup first, the journal, a verified write in place); a new
 // one is created, written and made durable, and removed again if that fails.
-RestoreResult ExportVersion(const std::string &backupPath, const std::string &target,
-                            const BackupPolicy &backup, FileLayer &files = PosixFiles());
+WriteResult ExportVersion(const std::string &backupPath, const std::string &target,
+                          const BackupPolicy &backup, FileLayer &files = PosixFiles());
 
 } // namespace savedata

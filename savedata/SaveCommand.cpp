@@ -31,10 +31,10 @@ bool SaveRun::ChangedOutside() const
     return holds != image_.SaveFileFingerprint && !IsOurUnfinished(image_, pipeline_->Holds());
 }
 
-SaveResult SaveRun::Finish()
+WriteResult SaveRun::Finish()
 {
     if (!pipeline_)
-        return SaveResult{};
+        return WriteResult{};
     // A retry after our own failure: the copy made before the first attempt holds the state
     // before the save; the half-written file is not copied over it.
     const std::filesystem::path reuse = IsOurUnfinished(image_, pipeline_->Holds())
@@ -43,30 +43,25 @@ SaveResult SaveRun::Finish()
     // Overwriting what the game wrote since the load: the copy made first is its version.
     const BackupOrigin origin =
         ChangedOutside() ? BackupOrigin::GamesVersion : BackupOrigin::BeforeSave;
-    PipelineResult written = WriteRegions(*pipeline_, image_, reuse, origin);
+    WriteResult written = WriteRegions(*pipeline_, image_, reuse, origin);
+    written.backupOrigin = origin;
     if (written) {
         image_.SaveFileFingerprint = std::move(written.fingerprint);
         image_.UnfinishedFingerprint.clear();
         image_.UnfinishedBackup.clear();
-        return {SaveOutcome::Written, msg::Written, {}, written.backup, false, origin,
-                written.pruneProblem};
+        written.message = msg::Written;
+        return written;
     }
     if (!written.fingerprint.empty() && written.fingerprint != image_.SaveFileFingerprint) {
         image_.UnfinishedFingerprint = std::move(written.fingerprint);
         if (!written.backup.empty())
             image_.UnfinishedBackup = written.backup.string();
     }
-    return {SaveOutcome::Failed,
-            written.message,
-            written.reason,
-            written.backup,
-            written.unfinished,
-            origin,
-            {}};
+    return written;
 }
 
-SaveResult SaveCommand(SaveImage &image, const TreasuryFleetFields &fields, FileLayer &files,
-                       const BackupPolicy *backup)
+WriteResult SaveCommand(SaveImage &image, const TreasuryFleetFields &fields, FileLayer &files,
+                        const BackupPolicy *backup)
 {
     SaveRun run(image, fields, files, backup);
     return run.Finish();

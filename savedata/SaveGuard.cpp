@@ -1,7 +1,5 @@
 #include "savedata/SaveGuard.h"
 
-#include "savedata/LittleEndian.h"
-
 #include <algorithm>
 #include <array>
 
@@ -11,35 +9,21 @@ namespace {
 
 constexpr std::uint64_t LargestKeptWhole = 4ull << 20; // real saves are some 20 KiB
 
-void AddNumber(FileFingerprint &print, std::uint64_t value)
+bool AddRange(std::vector<std::uint8_t> &bytes, SaveFile &file, std::uint64_t offset,
+              std::size_t size)
 {
-    AppendLittleEndian(print, value);
-}
-
-bool AddRange(FileFingerprint &print, SaveFile &file, std::uint64_t offset, std::size_t size)
-{
-    const std::size_t start = print.size();
-    print.resize(start + size);
-    return file.ReadAt(offset, std::span(print).subspan(start));
-}
-
-} // namespace
-
-namespace {
-
-std::uint64_t SizeIn(const FileFingerprint &print)
-{
-    return print.size() < sizeof(std::uint64_t) ? 0 : ReadLE64(print);
+    const std::size_t start = bytes.size();
+    bytes.resize(start + size);
+    return file.ReadAt(offset, std::span(bytes).subspan(start));
 }
 
 } // namespace
 
 std::optional<std::span<const std::uint8_t>> WholeContent(const FileFingerprint &print)
 {
-    const std::uint64_t size = SizeIn(print);
-    if (size > LargestKeptWhole || print.size() != 8 + size)
+    if (print.kind != FileFingerprint::Kind::Whole)
         return std::nullopt;
-    return std::span(print).subspan(8);
+    return std::span(print.bytes);
 }
 
 std::optional<FileDigest> DigestOfContent(const FileFingerprint &print)
@@ -55,13 +39,13 @@ std::optional<FileDigest> DigestOfContent(const FileFingerprint &print)
 bool PrintAgreesWith(const FileFingerprint &print, std::span<const std::uint8_t> blocks,
                      std::span<const std::uint8_t> treasury)
 {
-    const auto whole = WholeContent(print);
-    // A large file's print: size, time, Block A and B, then the Treasury.
-    const std::span<const std::uint8_t> held =
-        whole ? *whole : std::span(print).subspan(std::min<std::size_t>(print.size(), 16));
+    using Kind = FileFingerprint::Kind;
+    const std::span<const std::uint8_t> held = print.bytes;
+    // Where the print keeps the Treasury: at its place in the file, or behind Block B.
     const std::size_t treasuryAt =
-        whole ? TreasuryOffset : BlockASize + BlockBSize; // where the print keeps it
-    if (held.size() < BlockASize + BlockBSize || held.size() < treasuryAt + TreasurySize)
+        print.kind == Kind::Whole ? TreasuryOffset : BlockASize + BlockBSize;
+    if (print.kind == Kind::None || held.size() < BlockASize + BlockBSize ||
+        held.size() < treasuryAt + TreasurySize)
         return false;
     return std::equal(blocks.begin(), blocks.end(), held.begin()) &&
            std::equal(treasury.begin(), treasury.end(), held.begin() + treasuryAt);
@@ -70,15 +54,16 @@ bool PrintAgreesWith(const FileFingerprint &print, std::span<const std::uint8_t>
 std::optional<FileFingerprint> FingerprintOf(SaveFile &file)
 {
     FileFingerprint print;
-    const std::uint64_t size = file.Size();
-    AddNumber(print, size);
+    print.size = file.Size();
     bool read = false;
-    if (size <= LargestKeptWhole) {
-        read = AddRange(print, file, 0, static_cast<std::size_t>(size));
+    if (print.size <= LargestKeptWhole) {
+        print.kind = FileFingerprint::Kind::Whole;
+        read = AddRange(print.bytes, file, 0, static_cast<std::size_t>(print.size));
     } else {
-        AddNumber(print, static_cast<std::uint64_t>(file.ModifiedNs()));
-        read = AddRange(print, file, BlockAOffset, BlockASize + BlockBSize) &&
-               AddRange(print, file, TreasuryOffset, TreasurySize);
+        print.kind = FileFingerprint::Kind::Regions;
+        print.modifiedNs = file.ModifiedNs();
+        read = AddRange(print.bytes, file, BlockAOffset, BlockASize + BlockBSize) &&
+               AddRange(print.bytes, file, TreasuryOffset, TreasurySize);
     }
     if (!read)
         return std::nullopt;

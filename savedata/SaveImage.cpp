@@ -166,8 +166,8 @@ TransferResult WriteBlocks(const SaveImage &image, const std::string &path, File
                            const BackupPolicy *backup)
 {
     SavePipeline pipeline(files, path, backup);
-    PipelineResult written = WriteRegions(pipeline, image);
-    return {written.ok, written.message, std::move(written.fingerprint)};
+    WriteResult written = WriteRegions(pipeline, image);
+    return {bool(written), written.message, std::move(written.fingerprint)};
 }
 
 } // namespace savedata

@@ -16,7 +16,25 @@
 
 namespace savedata {
 
-using FileFingerprint = std::vector<std::uint8_t>;
+// What the guard knows of a file's content: the whole of it for anything the size of a save;
+// a file too large to be one by its size, modification time and regions, so that an odd file
+// never makes a load slow.
+struct FileFingerprint
+{
+    enum class Kind {
+        None,    // nothing taken
+        Whole,   // bytes: the whole file
+        Regions, // bytes: Block A and B, then the Treasury
+    };
+    Kind kind = Kind::None;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0; // Regions only
+    std::vector<std::uint8_t> bytes;
+
+    bool empty() const { return kind == Kind::None; }
+    void clear() { *this = FileFingerprint(); }
+    bool operator==(const FileFingerprint &) const = default;
+};
 
 struct SaveImage
 {

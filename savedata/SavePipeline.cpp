@@ -13,65 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Larger earlier versions are not taken into memory to be put back.
-constexpr std::uint64_t LargestPutBack = 1ull << 30;
-
-// What region i must read back as: its bytes, with later regions laid over it.
-std::vector<std::uint8_t> FinalBytes(const std::vector<WrittenRegion> &regions, std::size_t i)
-{
-    const WrittenRegion &region = regions[i];
-    std::vector<std::uint8_t> bytes = region.bytes;
-    const std::uint64_t end = region.offset + bytes.size();
-    for (std::size_t j = i + 1; j < regions.size(); ++j) {
-        const WrittenRegion &later = regions[j];
-        const std::uint64_t from = std::max(region.offset, later.offset);
-        const std::uint64_t to = std::min(end, later.offset + later.bytes.size());
-        for (std::uint64_t k = from; k < to; ++k)
-            bytes[k - region.offset] = later.bytes[k - later.offset];
-    }
-    return bytes;
-}
-
-// Whether every byte of now is its old one or one a region wrote there (the last, or an
-// earlier one where the write stopped between them): all a write of ours can leave, with
-// zeros where a cut file was extended by it. Anything else another
+// Whether every byte of now is its old one or one the regions write there: all a write of
+// ours can leave, with zeros where a cut file was extended by it. Anything else another
 // program wrote while the save ran.
 bool OnlyOldAndNew(std::span<const std::uint8_t> old, std::span<const std::uint8_t> now,
                    const std::vector<WrittenRegion> &regions)
 {
-    const bool cut = now.size() != old.size();
-    // The file as a complete write would leave it: the old bytes (zeros past their end) with
-    // the regions over them, later ones over earlier.
-    std::vector<std::uint8_t> newest(now.size());
-    std::copy_n(old.begin(), std::min(old.size(), now.size()), newest.begin());
-    for (const WrittenRegion &region : regions) {
-        if (region.offset >= now.size())
-            continue;
-        const std::size_t count =
-            std::min<std::size_t>(region.bytes.size(), now.size() - region.offset);
-        std::copy_n(region.bytes.begin(), count,
-                    newest.begin() + static_cast<std::ptrdiff_t>(region.offset));
-    }
-    const auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-    };
-    // Stretch by stretch, so that only the stretch where a write stopped is looked at byte by
-    // byte.
-    constexpr std::size_t Stretch = 512;
-    for (std::size_t at = 0; at < now.size(); at += Stretch) {
-        const std::size_t end = std::min(now.size(), at + Stretch);
-        const auto part = now.subspan(at, end - at);
-        if (same(part, std::span(newest).subspan(at, end - at)) ||
-            (end <= old.size() && same(part, old.subspan(at, end - at))))
-            continue;
-        for (std::size_t k = at; k < end; ++k) {
-            const bool isOld = k < old.size() && now[k] == old[k];
-            if (!isOld && now[k] != newest[k] && !(cut && now[k] == 0) &&
-                !RegionsWrite(regions, k, now[k]))
-                return false;
-        }
-    }
-    return true;
+    OldOrNew check(regions, now.size() != old.size());
+    return check.Allows(0, now, old.first(std::min(old.size(), now.size())));
 }
 
 } // namespace
@@ -98,6 +47,15 @@ std::string_view ReasonFor(int error)
     }
 }
 
+WriteResult Refused(std::string_view message, std::string_view reason)
+{
+    WriteResult result;
+    result.outcome = SaveOutcome::Failed;
+    result.message = message;
+    result.reason = reason;
+    return result;
+}
+
 SavePipeline::SavePipeline(FileLayer &files, const std::string &path, const BackupPolicy *policy)
     : files_(files), path_(path), policy_(policy), file_(files, path)
 {
@@ -111,13 +69,21 @@ SavePipeline::SavePipeline(FileLayer &files, const std::string &path, const Back
         holdsError_ = errno;
 }
 
-PipelineResult SavePipeline::Fail(std::string_view message, std::string_view reason) const
+WriteResult SavePipeline::Failure(std::string_view message, std::string_view reason) const
 {
-    PipelineResult result;
-    result.message = message;
-    result.reason = reason;
+    WriteResult result = Refused(message, reason);
     result.backup = backup_;
     result.backupOrigin = origin_;
+    return result;
+}
+
+WriteResult SavePipeline::Success(FileFingerprint print) const
+{
+    WriteResult result;
+    result.outcome = SaveOutcome::Written;
+    result.backup = backup_;
+    result.backupOrigin = origin_;
+    result.fingerprint = std::move(print);
     return result;
 }
 
@@ -145,29 +111,28 @@ std::string_view SavePipeline::ChangedReason(Look look, int error) const
     return look == Look::Failed ? ReasonFor(error) : msg::why::ChangedDuring;
 }
 
-void SavePipeline::Drop(std::optional<JournalEntry> &journal) const
+void SavePipeline::Drop()
 {
-    if (journal && !keepsRecord_)
-        journal->Clear();
+    if (journal_ && !keepsRecord_)
+        journal_->Clear();
 }
 
-PipelineResult SavePipeline::PartWay(std::string_view message, std::string_view reason,
-                                     std::optional<JournalEntry> &journal,
-                                     std::optional<FileFingerprint> now)
+WriteResult SavePipeline::PartWay(std::string_view message, std::string_view reason,
+                                  std::optional<FileFingerprint> now)
 {
     const int error = errno;
     Index(); // after the writes: their calls come first
-    PipelineResult result = Fail(message, reason);
+    WriteResult result = Failure(message, reason);
     if (!now && file_.IsRegular())
         now = FingerprintOf(file_);
     if (now && (now == holds_ || WrittenByAnother(*now))) {
         // Nothing of ours is left alone in the file: nothing to put back over it, and what it
         // holds is not ours, so the next save asks about it and copies it. A put-back's
         // record still describes the file: it stays.
-        Drop(journal);
-        result.unfinished = journal.has_value() && keepsRecord_;
+        Drop();
+        result.unfinished = journal_.has_value() && keepsRecord_;
     } else {
-        result.unfinished = journal.has_value();
+        result.unfinished = journal_.has_value();
         result.fingerprint = now.value_or(FileFingerprint{});
     }
     errno = error;
@@ -178,13 +143,14 @@ bool SavePipeline::WrittenByAnother(const FileFingerprint &now) const
 {
     const auto old = WholeContent(*holds_);
     const auto held = WholeContent(now);
-    return old && held && !OnlyOldAndNew(*old, *held, *regions_);
+    return old && held && !OnlyOldAndNew(*old, *held, plan_->regions);
 }
 
 // The file changed size under the writes (cut short and then extended by them, or grown):
 // what it held before goes back in place.
-PipelineResult SavePipeline::PutBack(std::optional<JournalEntry> &journal, std::uint64_t oldSize)
+WriteResult SavePipeline::PutBack()
 {
+    const std::uint64_t oldSize = oldSize_;
     std::vector<std::uint8_t> old;
     if (const auto whole = WholeContent(*holds_))
         old.assign(whole->begin(), whole->end());
@@ -192,18 +158,18 @@ PipelineResult SavePipeline::PutBack(std::optional<JournalEntry> &journal, std::
              copy && !backup_.empty() && copy->size() == oldSize)
         old = *copy;
     else
-        return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
+        return PartWay(msg::WriteFailed, msg::why::SizeChanged);
     const std::vector<WrittenRegion> whole{{0, old}};
     if (!file_.WriteAt(0, old))
-        return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
+        return PartWay(msg::WriteFailed, msg::why::SizeChanged);
     // Only a grown file is cut back: one cut again meanwhile is never stretched with zeros.
     const auto size = file_.CurrentSize();
     if (!size || (*size > oldSize && !file_.Truncate(oldSize)) || !file_.Sync() ||
         !ReadsBack(whole, oldSize))
-        return PartWay(msg::WriteFailed, msg::why::SizeChanged, journal);
-    Drop(journal);
-    PipelineResult result = Fail(msg::WriteFailed, msg::why::SizeChanged);
-    result.unfinished = journal.has_value() && keepsRecord_; // as it was: still unfinished
+        return PartWay(msg::WriteFailed, msg::why::SizeChanged);
+    Drop();
+    WriteResult result = Failure(msg::WriteFailed, msg::why::SizeChanged);
+    result.unfinished = journal_.has_value() && keepsRecord_; // as it was: still unfinished
     return result;
 }
 
@@ -213,7 +179,8 @@ bool SavePipeline::ReadsBack(const std::vector<WrittenRegion> &regions, std::uin
     if (!now || *now != size)
         return false;
     for (std::size_t i = 0; i < regions.size(); ++i) {
-        const std::vector<std::uint8_t> expected = FinalBytes(regions, i);
+        const std::vector<std::uint8_t> expected =
+            LaidOver(regions, regions[i].offset, regions[i].bytes.size());
         std::vector<std::uint8_t> read(expected.size());
         if (!file_.ReadAt(regions[i].offset, read) || read != expected)
             return false;
@@ -221,14 +188,13 @@ bool SavePipeline::ReadsBack(const std::vector<WrittenRegion> &regions, std::uin
     return true;
 }
 
-std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
+std::optional<WriteResult> SavePipeline::Backup(const Plan &plan)
 {
     origin_ = OriginOf(plan);
-    std::error_code error;
-    if (!plan.reuseBackup.empty() && fs::is_regular_file(plan.reuseBackup, error)) {
+    if (!plan.reuseBackup.empty() && KindOf(files_, plan.reuseBackup) == S_IFREG) {
         const auto digest = DigestOfFile(files_, plan.reuseBackup);
         if (!digest) // the copy of the state before must go into the record as it is
-            return Fail(msg::BackupFailed, ReasonFor(errno));
+            return Failure(msg::BackupFailed, ReasonFor(errno));
         backup_ = plan.reuseBackup;
         backupDigest_ = *digest;
         return std::nullopt;
@@ -245,8 +211,8 @@ std::optional<PipelineResult> SavePipeline::Backup(const Plan &plan)
     if (!made) {
         const int cause = errno;
         const Look look = StillAsTaken();
-        return Fail(msg::BackupFailed,
-                    look == Look::Same ? ReasonFor(cause) : ChangedReason(look, errno));
+        return Failure(msg::BackupFailed,
+                       look == Look::Same ? ReasonFor(cause) : ChangedReason(look, errno));
     }
     backup_ = *made;
     madeBackup_ = true;
@@ -281,126 +247,183 @@ std::string_view SavePipeline::Prune(const Plan &plan)
     return ReasonFor(errno);
 }
 
-PipelineResult SavePipeline::Run(const Plan &plan)
+// The run as a story: each step either leaves the next one to follow or ends the run with its
+// result.
+WriteResult SavePipeline::Run(const Plan &plan)
 {
     plan_ = &plan;
+    oldSize_ = file_.Size();
+    newSize_ = plan.newSize.value_or(oldSize_);
+    WriteResult result = Steps();
+    journal_.reset(); // the lock is the run's: another editor may save the file now
+    return result;
+}
+
+WriteResult SavePipeline::Steps()
+{
+    if (Stop stop = Check())
+        return std::move(*stop);
+    if (Stop stop = Prepare())
+        return std::move(*stop);
+    if (Stop stop = Write())
+        return std::move(*stop);
+    if (Stop stop = Verify())
+        return std::move(*stop);
+    return Finish();
+}
+
+SavePipeline::Stop SavePipeline::Check() const
+{
     if (!file_.IsOpen())
-        return Fail(msg::OpenFailed, ReasonFor(openError_));
+        return Failure(msg::OpenFailed, ReasonFor(openError_));
     if (!holds_) // not a regular file, it ended before its own size while read, or a call failed
-        return Fail(msg::WriteFailed,
-                    holdsError_ != 0 ? ReasonFor(holdsError_) : msg::why::SizeChanged);
-    const std::uint64_t oldSize = file_.Size();
-    const std::uint64_t newSize = plan.newSize.value_or(oldSize);
-    regions_ = &plan.regions;
+        return Failure(msg::WriteFailed,
+                       holdsError_ != 0 ? ReasonFor(holdsError_) : msg::why::SizeChanged);
+    return std::nullopt;
+}
 
-    std::optional<JournalEntry> journal;
-    if (policy_) {
-        if (policy_->folder.empty())
-            return Fail(msg::BackupFailed, msg::why::NoStateFolder);
-        const std::string real = RealSavePath(path_);
-        journal = JournalEntry::Take(files_, JournalFolder(*policy_), real);
-        if (!journal) // busy in another editor, or no state folder to hold backups either
-            return errno == EWOULDBLOCK ? Fail(msg::WriteFailed, msg::why::Busy)
-                                        : Fail(msg::BackupFailed, ReasonFor(errno));
-        const JournalRecord *open = plan.covering ? plan.covering : plan.extending;
-        if (open && journal->Read() != *open)
-            return Fail(msg::WriteFailed, msg::why::ChangedDuring); // not the record offered
-        if (auto failed = Backup(plan))
-            return *failed;
-        JournalRecord record{real, backup_.string(), backupDigest_, oldSize, newSize, plan.regions};
-        keepsRecord_ = plan.covering != nullptr;
-        if (plan.extending) {
-            JournalRecord extended = *plan.extending;
-            extended.newSize = newSize;
-            extended.regions.insert(extended.regions.end(), plan.regions.begin(),
-                                    plan.regions.end());
-            if (EncodeRecord(extended).size() <= LargestRecord) {
-                record = std::move(extended);
-                keepsRecord_ = true;
-            }
+// Everything before the first byte of the file changes: the lock, the copy of the file as it
+// is, the record of what the write will do, and the look that the file is still as taken.
+// Without a policy, only the look.
+SavePipeline::Stop SavePipeline::Prepare()
+{
+    if (!policy_)
+        return SecondLook();
+    if (policy_->folder.empty())
+        return Failure(msg::BackupFailed, msg::why::NoStateFolder);
+    if (Stop stop = Lock())
+        return stop;
+    if (Stop stop = Backup(*plan_))
+        return stop;
+    if (Stop stop = Record())
+        return stop;
+    return SecondLook();
+}
+
+SavePipeline::Stop SavePipeline::Lock()
+{
+    real_ = RealSavePath(path_);
+    journal_ = JournalEntry::Take(files_, JournalFolder(*policy_), real_);
+    if (!journal_) // busy in another editor, or no state folder to hold backups either
+        return errno == EWOULDBLOCK ? Failure(msg::WriteFailed, msg::why::Busy)
+                                    : Failure(msg::BackupFailed, ReasonFor(errno));
+    const JournalRecord *open = plan_->covering ? plan_->covering : plan_->extending;
+    if (open && journal_->Read() != *open)
+        return Failure(msg::WriteFailed, msg::why::ChangedDuring); // not the record offered
+    return std::nullopt;
+}
+
+// A put-back writes no record: the one that points to the good state stays as it is. A whole
+// write over a save left unfinished extends that save's record, if it stays small enough.
+SavePipeline::Stop SavePipeline::Record()
+{
+    JournalRecord record{real_,    backup_.string(), backupDigest_,
+                         oldSize_, newSize_,         plan_->regions};
+    keepsRecord_ = plan_->covering != nullptr;
+    if (plan_->extending) {
+        JournalRecord extended = *plan_->extending;
+        extended.newSize = newSize_;
+        extended.regions.insert(extended.regions.end(), plan_->regions.begin(),
+                                plan_->regions.end());
+        if (EncodeRecord(extended).size() <= LargestRecord) {
+            record = std::move(extended);
+            keepsRecord_ = true;
         }
-        if (!plan.covering) {
-            if (EncodeRecord(record).size() > LargestRecord)
-                return Fail(msg::WriteFailed, msg::why::TooLarge);
-            if (!journal->Write(record)) {
-                const int error = errno;
-                Index(); // the copy stays, one of the save's
-                return Fail(msg::WriteFailed, ReasonFor(error));
-            }
-        }
-        if (const Look look = StillAsTaken(); look != Look::Same) {
-            // Nothing was written: a copy just made may have caught the file while another
-            // program was writing it, so it goes rather than being named as the state before.
-            const int error = errno;
-            Drop(journal);
-            if (madeBackup_)
-                files_.Remove(backup_.c_str());
-            backup_.clear();
-            PipelineResult result = Fail(msg::WriteFailed, ChangedReason(look, error));
-            result.unfinished = keepsRecord_;
-            return result;
-        }
-    } else if (const Look look = StillAsTaken(); look != Look::Same) {
-        return Fail(msg::WriteFailed, ChangedReason(look, errno));
     }
+    if (plan_->covering)
+        return std::nullopt;
+    if (EncodeRecord(record).size() > LargestRecord)
+        return Failure(msg::WriteFailed, msg::why::TooLarge);
+    if (!journal_->Write(record)) {
+        const int error = errno;
+        Index(); // the copy stays, one of the save's
+        return Failure(msg::WriteFailed, ReasonFor(error));
+    }
+    return std::nullopt;
+}
 
-    for (const WrittenRegion &region : plan.regions) {
+SavePipeline::Stop SavePipeline::SecondLook()
+{
+    const Look look = StillAsTaken();
+    if (look == Look::Same)
+        return std::nullopt;
+    const int error = errno;
+    if (!journal_)
+        return Failure(msg::WriteFailed, ChangedReason(look, error));
+    // Nothing was written: a copy just made may have caught the file while another program
+    // was writing it, so it goes rather than being named as the state before.
+    Drop();
+    if (madeBackup_)
+        files_.Remove(backup_.c_str());
+    backup_.clear();
+    WriteResult result = Failure(msg::WriteFailed, ChangedReason(look, error));
+    result.unfinished = keepsRecord_;
+    return result;
+}
+
+// The regions in order, the new size, and all of it on the disk.
+SavePipeline::Stop SavePipeline::Write()
+{
+    for (const WrittenRegion &region : plan_->regions) {
         if (!file_.WriteAt(region.offset, region.bytes))
-            return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
+            return PartWay(msg::WriteFailed, ReasonFor(errno));
     }
-    if (plan.newSize && !file_.Truncate(newSize))
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
+    if (plan_->newSize && !file_.Truncate(newSize_))
+        return PartWay(msg::WriteFailed, ReasonFor(errno));
     // A truncation between the last look and the first write makes the writes extend it.
     const auto size = file_.CurrentSize();
     if (!size)
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
-    if (*size != newSize)
-        return PutBack(journal, oldSize);
+        return PartWay(msg::WriteFailed, ReasonFor(errno));
+    if (*size != newSize_)
+        return PutBack();
     if (!file_.Sync())
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
-    if (!ReadsBack(plan.regions, newSize))
-        return PartWay(policy_ ? msg::VerifyFailed : msg::WriteFailed, msg::why::ReadBackDiffers,
-                       journal);
+        return PartWay(msg::WriteFailed, ReasonFor(errno));
+    return std::nullopt;
+}
+
+SavePipeline::Stop SavePipeline::Verify()
+{
+    if (!ReadsBack(plan_->regions, newSize_))
+        return PartWay(policy_ ? msg::VerifyFailed : msg::WriteFailed, msg::why::ReadBackDiffers);
+    return std::nullopt;
+}
+
+// What the file holds now, the descriptor closed, the record cleared, the copy and what this
+// write left in the index, and old copies pruned.
+WriteResult SavePipeline::Finish()
+{
     std::optional<FileFingerprint> print;
     if (file_.IsRegular())
         print = FingerprintOf(file_);
     if (!print)
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal);
+        return PartWay(msg::WriteFailed, ReasonFor(errno));
     if (!file_.Close()) // a failed close can lose a write
-        return PartWay(msg::WriteFailed, ReasonFor(errno), journal, print);
+        return PartWay(msg::WriteFailed, ReasonFor(errno), print);
 
-    if (journal)
-        journal->Clear(); // a record left by a failure here only asks; No keeps the file
+    if (journal_)
+        journal_->Clear(); // a record left by a failure here only asks; No keeps the file
     if (policy_) {
         // The new copy, and what a 書込 left: the editor's own, never the game's version. A
         // put-back or restore writes an earlier version back, whoever wrote it.
         const BackupEntry copy{backup_.filename().string(), origin_, backupDigest_, false, {}};
-        const bool editorsOwn = plan.pruneBackups;
+        const bool editorsOwn = plan_->pruneBackups;
         NoteVerifiedSave(files_, policy_->folder, madeBackup_ ? &copy : nullptr,
                          BackupPrefix(path_), editorsOwn ? DigestOfContent(*print) : std::nullopt);
     }
-    PipelineResult result = Fail({}, {});
-    result.ok = true;
-    result.fingerprint = std::move(*print);
+    WriteResult result = Success(std::move(*print));
     // The save is verified: a problem with old copies is told beside the confirmation.
-    if (journal && plan.pruneBackups)
-        result.pruneProblem = Prune(plan);
+    if (journal_ && plan_->pruneBackups)
+        result.pruneProblem = Prune(*plan_);
     return result;
 }
 
-PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
-                            const fs::path &reuseBackup, BackupOrigin origin)
+WriteResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
+                         const fs::path &reuseBackup, BackupOrigin origin)
 {
-    PipelineResult refused;
-    refused.message = msg::WriteFailed;
-    if (!image.Allocated()) {
-        refused.reason = msg::why::Unknown;
-        return refused;
-    }
-    if (pipeline.Holds() && pipeline.Size() < MinimumFileSize) {
-        refused.reason = msg::why::SizeChanged;
-        return refused;
-    }
+    if (!image.Allocated())
+        return Refused(msg::WriteFailed, msg::why::Unknown);
+    if (pipeline.Holds() && pipeline.Size() < MinimumFileSize)
+        return Refused(msg::WriteFailed, msg::why::SizeChanged);
     const auto region = [](std::size_t offset, auto bytes) {
         return WrittenRegion{offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
     };
@@ -415,9 +438,9 @@ PipelineResult WriteRegions(SavePipeline &pipeline, const SaveImage &image,
     return pipeline.Run(plan);
 }
 
-PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
-                              std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
-                              const JournalRecord *unfinished, BackupOrigin origin)
+WriteResult WriteWholeSave(FileLayer &files, const std::string &savePath,
+                           std::span<const std::uint8_t> bytes, const BackupPolicy &policy,
+                           const JournalRecord *unfinished, BackupOrigin origin)
 {
     SavePipeline pipeline(files, savePath, &policy);
     SavePipeline::Plan plan;
@@ -428,8 +451,8 @@ PipelineResult WriteWholeSave(FileLayer &files, const std::string &savePath,
     return pipeline.Run(plan);
 }
 
-PipelineResult PutBackUnderRecord(FileLayer &files, const JournalRecord &record,
-                                  std::span<const std::uint8_t> bytes, const BackupPolicy &policy)
+WriteResult PutBackUnderRecord(FileLayer &files, const JournalRecord &record,
+                               std::span<const std::uint8_t> bytes, const BackupPolicy &policy)
 {
     SavePipeline pipeline(files, record.savePath, &policy);
     SavePipeline::Plan plan;

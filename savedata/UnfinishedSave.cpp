@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t LargestPutBack = 1ull << 30;
 constexpr std::size_t Chunk = 64 * 1024;
 
 FileDigest DigestOfBytes(std::span<const std::uint8_t> bytes)
@@ -20,33 +19,6 @@ FileDigest DigestOfBytes(std::span<const std::uint8_t> bytes)
     sum.Update(bytes);
     return sum.Finish();
 }
-
-// Byte k of the file may be the old one (k within the old size) or one a region wrote there.
-class Mixture
-{
-public:
-    explicit Mixture(const JournalRecord &record) : record_(record) {}
-
-    // Whether [from, from + now.size()) holds only those; notes any byte that is not the old.
-    bool Allows(std::uint64_t from, std::span<const std::uint8_t> now,
-                std::span<const std::uint8_t> old)
-    {
-        if (now.size() == old.size() && std::equal(now.begin(), now.end(), old.begin()))
-            return true; // the common case, at the speed of memcmp
-        changed_ = true;
-        for (std::size_t i = 0; i < now.size(); ++i) {
-            if (!(i < old.size() && now[i] == old[i]) &&
-                !RegionsWrite(record_.regions, from + i, now[i]))
-                return false;
-        }
-        return true;
-    }
-    bool Changed() const { return changed_; }
-
-private:
-    const JournalRecord &record_;
-    bool changed_ = false;
-};
 
 bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
 {
@@ -62,7 +34,7 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
     const std::uint64_t size = now.Size();
     if (size < std::min(record.oldSize, record.newSize) || size > largest)
         return false;
-    Mixture mixture(record);
+    OldOrNew check(record.regions, false);
     const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size));
     std::vector<std::uint8_t> nowBytes(chunk), oldBytes(chunk);
     for (std::uint64_t at = 0; at < size; at += Chunk) {
@@ -72,16 +44,10 @@ bool HoldsOnlyOldAndNew(FileLayer &files, const JournalRecord &record)
         const auto nowPart = std::span(nowBytes).first(want);
         const auto oldPart = std::span(oldBytes).first(oldWant);
         if (!now.ReadAt(at, nowPart) || (oldWant > 0 && !old.ReadAt(at, oldPart)) ||
-            !mixture.Allows(at, nowPart, oldPart))
+            !check.Allows(at, nowPart, oldPart))
             return false;
     }
-    return mixture.Changed() || size != record.oldSize;
-}
-
-bool IsRegularFile(const std::string &path)
-{
-    std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::regular;
+    return check.Changed() || size != record.oldSize;
 }
 
 // What a record must be before it is honoured: anyone who can write the state folder could
@@ -89,10 +55,11 @@ bool IsRegularFile(const std::string &path)
 bool Trusted(FileLayer &files, const JournalRecord &record, const BackupPolicy &policy)
 {
     const fs::path backup(record.backupPath);
-    return RealSavePath(record.savePath) == record.savePath && IsRegularFile(record.savePath) &&
-           backup.parent_path() == policy.folder &&
+    return RealSavePath(record.savePath) == record.savePath &&
+           KindOf(files, record.savePath) == S_IFREG && backup.parent_path() == policy.folder &&
            IsCopyName(backup.filename().string(), record.savePath) &&
-           IsRegularFile(record.backupPath) && DigestOfFile(files, backup) == record.backupDigest;
+           KindOf(files, record.backupPath) == S_IFREG &&
+           DigestOfFile(files, backup) == record.backupDigest;
 }
 
 // The record under the lock held, if it is to be offered; any other is dropped.
@@ -129,8 +96,7 @@ std::optional<UnfinishedSave> FindUnfinishedSave(FileLayer &files, const std::st
         return std::nullopt;
     const std::string real = RealSavePath(path);
     const fs::path folder = JournalFolder(policy);
-    std::error_code error;
-    if (!fs::exists(folder, error))
+    if (KindOf(files, folder) == 0)
         return std::nullopt; // no journal: nothing to look for, nothing to make
     auto entry = JournalEntry::Take(files, folder, real);
     if (!entry)
@@ -184,18 +150,15 @@ void DropUnfinishedSave(FileLayer &files, const UnfinishedSave &save, const Back
         entry->Clear();
 }
 
-PipelineResult PutBackUnfinishedSave(FileLayer &files, const UnfinishedSave &save,
-                                     const BackupPolicy &policy)
+WriteResult PutBackUnfinishedSave(FileLayer &files, const UnfinishedSave &save,
+                                  const BackupPolicy &policy)
 {
     const auto old = ReadWholeFile(files, save.record.backupPath, LargestPutBack);
     if (!old || old->size() != save.record.oldSize ||
         DigestOfBytes(*old) != save.record.backupDigest) {
-        PipelineResult refused;
-        refused.message = msg::PutBackFailed;
-        refused.reason = old ? msg::why::DiskError : ReasonFor(errno);
-        return refused;
+        return Refused(msg::PutBackFailed, old ? msg::why::DiskError : ReasonFor(errno));
     }
-    PipelineResult put = PutBackUnderRecord(files, save.record, *old, policy);
+    WriteResult put = PutBackUnderRecord(files, save.record, *old, policy);
     if (!put)
         put.message = msg::PutBackFailed;
     return put;

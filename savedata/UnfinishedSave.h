@@ -41,7 +41,7 @@ void DropUnfinishedSave(FileLayer &files, const UnfinishedSave &save, const Back
 
 // はい: the backup's bytes go back into the file in place, with the verified write. The record
 // stays until that write is verified, so a put-back stopped at any point is offered again.
-PipelineResult PutBackUnfinishedSave(FileLayer &files, const UnfinishedSave &save,
-                                     const BackupPolicy &policy);
+WriteResult PutBackUnfinishedSave(FileLayer &files, const UnfinishedSave &save,
+                                  const BackupPolicy &policy);
 
 } // namespace savedata

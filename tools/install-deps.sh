@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     libyaml-cpp-dev nettle-dev
     clang libclang-rt-14-dev llvm-14 clang-format clang-tidy
-    fonts-ipafont-gothic xvfb xauth
+    fonts-ipafont-gothic xvfb xauth dbus-daemon
     desktop-file-utils appstream dpkg-dev file
     lintian librsvg2-bin libxkbcommon-dev
     debhelper fakeroot devscripts autopkgtest mmdebstrap man-db groff-base xz-utils

@@ -102,10 +102,13 @@ void InstallQtJapanese(const QString &folder)
 // The icon drawn with the program, at the sizes window managers draw a window with (title bar,
 // task bar, Alt+Tab, a large switcher). The theme's copy is the same picture and keeps
 // serving the launcher and the desktop entry; looking it up would read every icon theme's
-// index before the window is first drawn.
+// index before the window is first drawn. X11 is handed every size as the window is created
+// (the 256 px file is nearly all of that decoding): there they are decoded on a thread of
+// their own while the windows are built. Elsewhere a file is decoded when drawn, if ever.
 QIcon EditorIcon()
 {
-    return BundledIcon(QStringLiteral(":/icons"), {16, 32, 48, 256});
+    const bool handedAtCreation = QGuiApplication::platformName() == QStringLiteral("xcb");
+    return BundledIcon(QStringLiteral(":/icons"), {16, 32, 48, 256}, handedAtCreation ? 1 : 0);
 }
 
 } // namespace

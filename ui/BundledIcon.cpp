@@ -10,6 +10,9 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <future>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -19,11 +22,56 @@ int Area(const QSize &size)
     return size.width() * size.height();
 }
 
+QString FileOf(const QString &folder, int side)
+{
+    return folder + QStringLiteral("/%1.png").arg(side);
+}
+
+QImage Decode(const QString &file)
+{
+    // Named as PNG, the file skips Qt's probe of every image format plug-in, which loads each
+    // plug-in's library first.
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// Files decoded on a thread of their own, by side, in the premultiplied form a pixmap holds,
+// so that taking one copies nothing; shared by the engine's copies.
+struct Ahead
+{
+    QList<int> sides;
+    std::shared_future<QHash<int, QImage>> images;
+};
+
+// Starts decoding the files of these sides, one after the other on one thread; without a
+// thread to be had, each is decoded when drawn.
+std::shared_ptr<const Ahead> DecodeAhead(const QString &folder, const QList<int> &sides)
+{
+    auto ahead = std::make_shared<Ahead>();
+    if (sides.isEmpty())
+        return ahead;
+    try {
+        ahead->images = std::async(std::launch::async, [folder, sides] {
+                            QHash<int, QImage> images;
+                            for (const int side : sides) {
+                                QImage image = Decode(FileOf(folder, side));
+                                image.convertTo(QImage::Format_ARGB32_Premultiplied);
+                                images.insert(side, image);
+                            }
+                            return images;
+                        }).share();
+        ahead->sides = sides;
+    } catch (const std::system_error &) {
+    }
+    return ahead;
+}
+
 class BundledIconEngine : public QIconEngine
 {
 public:
-    BundledIconEngine(QString folder, QList<int> sides)
-        : folder_(std::move(folder)), sides_(std::move(sides))
+    BundledIconEngine(QString folder, QList<int> sides, std::shared_ptr<const Ahead> ahead)
+        : folder_(std::move(folder)), sides_(std::move(sides)), ahead_(std::move(ahead))
     {}
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
@@ -79,18 +127,22 @@ private:
     QPixmap File(int side)
     {
         auto decoded = decoded_.find(side);
-        if (decoded == decoded_.end()) {
-            // Named as PNG, the file skips Qt's probe of every image format plug-in, which
-            // loads each plug-in's library first.
-            QImageReader reader(folder_ + QStringLiteral("/%1.png").arg(side), "png");
-            reader.setAutoDetectImageFormat(false);
-            decoded = decoded_.insert(side, QPixmap::fromImage(reader.read()));
-        }
+        if (decoded == decoded_.end())
+            decoded = decoded_.insert(side, QPixmap::fromImage(Take(side)));
         return *decoded;
+    }
+
+    // The decoded file: waited for when a thread decodes it, else decoded now.
+    QImage Take(int side)
+    {
+        if (!ahead_->sides.contains(side))
+            return Decode(FileOf(folder_, side));
+        return ahead_->images.get().value(side);
     }
 
     QString folder_;
     QList<int> sides_; // ascending
+    std::shared_ptr<const Ahead> ahead_;
     QHash<int, QPixmap> decoded_;
 };
 
@@ -112,10 +164,12 @@ QList<int> FileSides(const QString &folder)
 
 } // namespace
 
-QIcon BundledIcon(const QString &folder, const QList<int> &sides)
+QIcon BundledIcon(const QString &folder, const QList<int> &sides, int aheadFrom)
 {
     QList<int> kept = FileSides(folder);
     if (!sides.isEmpty())
         kept.removeIf([&](int side) { return !sides.contains(side); });
-    return QIcon(new BundledIconEngine(folder, kept));
+    QList<int> ahead = kept;
+    ahead.removeIf([&](int side) { return aheadFrom <= 0 || side < aheadFrom; });
+    return QIcon(new BundledIconEngine(folder, kept, DecodeAhead(folder, ahead)));
 }

@@ -340,7 +340,7 @@ void THistoryDialog::Fill()
     Versions.push_back(NowVersion());
     const std::vector<savedata::BackupEntry> index =
         savedata::ReadBackupIndex(Files(), Backups.folder);
-    for (savedata::BackupVersion &backup : savedata::ListBackups(Backups.folder, SavePath))
+    for (savedata::BackupVersion &backup : savedata::ListBackups(Backups.folder, SavePath, Files()))
         Versions.push_back(BackupRow(std::move(backup), Versions.front(), index));
     ShowRows();
     const auto pins = std::count_if(Versions.begin(), Versions.end(),
@@ -529,17 +529,11 @@ void THistoryDialog::Button1Click()
                   Lines({Utf8(savedata::msg::FileLabel) + ShownPath(SavePath),
                          SummaryLabel + version->summary, CopyLines(version->backup.path)})))
         return;
-    const savedata::RestoreResult restored =
+    const savedata::WriteResult restored =
         savedata::RestoreVersion(SavePath, version->backup.path.string(), Backups, Files());
     if (!restored) {
         // A part-way failure asks at once whether to put the file as it was back.
-        ReportFailedSave(SavePath, {savedata::SaveOutcome::Failed,
-                                    restored.message,
-                                    restored.reason,
-                                    restored.backup,
-                                    restored.unfinished,
-                                    savedata::BackupOrigin::BeforeRestore,
-                                    {}});
+        ReportFailedSave(SavePath, restored);
         // A copy of the file as it was may have been made all the same.
         Refresh();
         return;
@@ -585,16 +579,10 @@ void THistoryDialog::Button4Click()
     if (target.isEmpty())
         return;
     const std::string path = QFile::encodeName(target).toStdString();
-    const savedata::RestoreResult saved =
+    const savedata::WriteResult saved =
         savedata::ExportVersion(copy.string(), path, Backups, Files());
     if (!saved) {
-        ReportFailedSave(path, {savedata::SaveOutcome::Failed,
-                                saved.message,
-                                saved.reason,
-                                saved.backup,
-                                saved.unfinished,
-                                savedata::BackupOrigin::BeforeSave,
-                                {}});
+        ReportFailedSave(path, saved);
         Refresh();
         return;
     }

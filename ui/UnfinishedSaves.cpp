@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -48,7 +49,7 @@ void Offer(const savedata::UnfinishedSave &save, std::string_view question, Mess
         savedata::DropUnfinishedSave(savedata::PosixFiles(), save, policy);
         return;
     }
-    const savedata::PipelineResult put =
+    const savedata::WriteResult put =
         savedata::PutBackUnfinishedSave(savedata::PosixFiles(), save, policy);
     if (put)
         ShowMessage(MessageIcon::Information, savedata::msg::PutBackDone,
@@ -61,9 +62,27 @@ void Offer(const savedata::UnfinishedSave &save, std::string_view question, Mess
 
 } // namespace
 
+namespace {
+
+savedata::Clock &BackupClock()
+{
+    static savedata::Clock clock;
+    return clock;
+}
+
+} // namespace
+
 savedata::BackupPolicy PlayerBackups()
 {
-    return {savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"))};
+    savedata::BackupPolicy policy(
+        savedata::DefaultBackupFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    policy.clock = BackupClock();
+    return policy;
+}
+
+void SetBackupClock(savedata::Clock clock)
+{
+    BackupClock() = std::move(clock);
 }
 
 QString FailureDetail(const std::string &savePath, std::string_view reason)
@@ -84,7 +103,7 @@ QString BackupDetail(const std::filesystem::path &backup, savedata::BackupOrigin
     return Lines({Utf8(label), CopyLines(backup)});
 }
 
-QString SavedDetail(const savedata::SaveResult &saved)
+QString SavedDetail(const savedata::WriteResult &saved)
 {
     QString detail = BackupDetail(saved.backup);
     if (!saved.pruneProblem.empty())
@@ -93,7 +112,7 @@ QString SavedDetail(const savedata::SaveResult &saved)
     return detail;
 }
 
-void ReportFailedSave(const std::string &savePath, const savedata::SaveResult &saved)
+void ReportFailedSave(const std::string &savePath, const savedata::WriteResult &saved)
 {
     std::optional<savedata::UnfinishedSave> save;
     std::vector<std::string> refused;

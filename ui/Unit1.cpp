@@ -431,7 +431,7 @@ void TForm1::Button3Click()
                       ChangedDetail(Image.SaveFileName, Watcher->Summary())))
             return;
     }
-    const savedata::SaveResult saved = run.Finish();
+    const savedata::WriteResult saved = run.Finish();
     // Before any message: the write is the editor's own and brings no notice.
     Watcher->LookNow();
     switch (saved.outcome) {

@@ -1,7 +1,8 @@
-// Start-up of the editor against the bare window: wall time from starting the program to
-// its main window being shown and idle, and peak resident memory, with a few MB of Wine
-// registry in the prefix. The two programs run alternately; medians go to standard output
-// as table rows, every run to standard error.
+// Start-up of the editor against its two floors, the forms floor (the editor's own forms,
+// uic'd and bare) and the bare window: wall time from starting the program to its main window
+// being mapped (first exposed) and to shown and idle, and peak resident memory, with a few MB
+// of Wine registry in the prefix. The programs take turns in an order rotated every round;
+// medians go to standard output as table rows, every run to standard error.
 
 #include "bench/data/WinePrefix.h"
 #include "bench/startup/CallgrindCount.h"
@@ -26,7 +27,7 @@ using bench::Environment;
 
 struct Options
 {
-    std::string editor, bare, probe;
+    std::string editor, forms, bare, probe;
     int runs = 20;
     std::vector<std::string> platforms;
     std::size_t registryBytes = bench::DefaultRegistryBytes;
@@ -42,14 +43,15 @@ struct Sample
 
 struct Series
 {
-    std::string label;
+    std::string label, program, log;
     std::vector<Sample> samples;
     int failures = 0;
 };
 
 [[noreturn]] void Usage()
 {
-    std::cerr << "usage: zomar_startup_bench --editor PROGRAM --bare PROGRAM --probe LIBRARY\n"
+    std::cerr << "usage: zomar_startup_bench --editor PROGRAM --forms PROGRAM --bare PROGRAM\n"
+                 "       --probe LIBRARY\n"
                  "       [--runs N] [--platform offscreen|xcb]... [--registry-mib N] [--keep]\n"
                  "       [--profile FOLDER]\n";
     std::exit(2);
@@ -67,6 +69,8 @@ Options Parse(int argc, char **argv)
         };
         if (arg == "--editor")
             o.editor = fs::absolute(value()).string();
+        else if (arg == "--forms")
+            o.forms = fs::absolute(value()).string();
         else if (arg == "--bare")
             o.bare = fs::absolute(value()).string();
         else if (arg == "--probe")
@@ -84,11 +88,17 @@ Options Parse(int argc, char **argv)
         else
             Usage();
     }
-    if (o.editor.empty() || o.bare.empty() || o.probe.empty())
+    if (o.editor.empty() || o.forms.empty() || o.bare.empty() || o.probe.empty())
         Usage();
     if (o.platforms.empty())
         o.platforms.push_back("offscreen");
     return o;
+}
+
+// The programs measured, in the order of the first round.
+std::vector<std::pair<std::string, std::string>> Programs(const Options &o)
+{
+    return {{"editor", o.editor}, {"forms", o.forms}, {"bare", o.bare}};
 }
 
 std::optional<Sample> MeasureOnce(const std::vector<std::string> &command, const Environment &env,
@@ -111,17 +121,17 @@ std::optional<Sample> MeasureOnce(const std::vector<std::string> &command, const
     return s;
 }
 
-void Record(Series &series, const std::vector<std::string> &command, const Environment &env,
-            const std::string &log)
+// One run of command, logged to the series' log.
+void Record(Series &series, const std::vector<std::string> &command, const Environment &env)
 {
-    const auto sample = MeasureOnce(command, env, log);
+    const auto sample = MeasureOnce(command, env, series.log);
     if (!sample) {
         ++series.failures;
         std::fprintf(stderr, "  %-7s no shown-and-idle report; see %s\n", series.label.c_str(),
-                     log.c_str());
+                     series.log.c_str());
         return;
     }
-    std::fprintf(stderr, "  %-7s exposed %7.1f ms  idle %7.1f ms  peak RSS %6.1f MiB  [%s]\n",
+    std::fprintf(stderr, "  %-7s mapped %7.1f ms  idle %7.1f ms  peak RSS %6.1f MiB  [%s]\n",
                  series.label.c_str(), sample->exposedMs, sample->idleMs, sample->rssMiB,
                  sample->window.c_str());
     series.samples.push_back(*sample);
@@ -195,23 +205,23 @@ void ProfilePlatform(const Options &o, const Environment &env, const std::string
                      const fs::path &logs, const std::string &row)
 {
     fs::create_directories(o.profileDir);
-    for (const auto &[name, program] : {std::pair{"editor", o.editor}, {"bare", o.bare}}) {
+    for (const auto &[name, program] : Programs(o)) {
         std::string stem = row;
         stem.append("-").append(name).append("-").append(platform);
         const std::string out = (fs::path(o.profileDir) / (stem + ".callgrind")).string();
         for (const auto &entry : fs::directory_iterator(o.profileDir))
             if (entry.path().filename().string().rfind(stem + ".callgrind-", 0) == 0)
                 fs::remove(entry.path());
-        Series series{name, {}, 0};
+        Series series{name, program, (logs / (stem + "-callgrind.log")).string(), {}, 0};
         Record(series,
                {"valgrind", "--tool=callgrind", "--separate-threads=yes",
                 "--callgrind-out-file=" + out, program},
-               env, (logs / (stem + "-callgrind.log")).string());
+               env);
         const bench::ThreadInstructions counts = bench::CountThreads(out);
         if (!counts.found)
             continue;
         std::printf("instructions\t%s\t%s\t%s\t%lld\t%lld\t%lld\n", row.c_str(), platform.c_str(),
-                    name, counts.gui, counts.lookup, counts.other);
+                    name.c_str(), counts.gui, counts.lookup, counts.other);
         std::fprintf(stderr, "  %s-NN: GUI thread %.1f M, lookup %.1f M, other threads %.1f M\n",
                      out.c_str(), static_cast<double>(counts.gui) / 1e6,
                      static_cast<double>(counts.lookup) / 1e6,
@@ -226,43 +236,47 @@ void MeasurePlatform(const Options &o, const Scratch &s, const std::string &plat
     if (platform == "xcb")
         display.emplace((s.root / "xvfb.log").string());
     const Environment env = ChildEnvironment(o, s, platform, display ? display->Name() : "", home);
-    const std::string editorLog = (s.root / ("editor-" + platform + ".log")).string();
-    const std::string bareLog = (s.root / ("bare-" + platform + ".log")).string();
     if (!o.profileDir.empty()) {
         ProfilePlatform(o, env, platform, s.root, row);
         return;
     }
 
-    std::fprintf(stderr, "platform %s%s: %d runs each, alternating, after a warm-up\n",
-                 platform.c_str(), display ? (" on Xvfb " + display->Name()).c_str() : "", o.runs);
-    Series warmUp{"warm-up", {}, 0};
-    Record(warmUp, {o.editor}, env, editorLog);
-    Record(warmUp, {o.bare}, env, bareLog);
-
-    Series editor{"editor", {}, 0}, bare{"bare", {}, 0};
-    for (int run = 0; run < o.runs; ++run) {
-        // Swap the order every round so that drift favours neither program.
-        if (run % 2 == 0) {
-            Record(editor, {o.editor}, env, editorLog);
-            Record(bare, {o.bare}, env, bareLog);
-        } else {
-            Record(bare, {o.bare}, env, bareLog);
-            Record(editor, {o.editor}, env, editorLog);
+    std::vector<Series> programs;
+    for (const auto &[name, program] : Programs(o)) {
+        std::string log = name;
+        log.append("-").append(platform).append(".log");
+        programs.push_back({name, program, (s.root / log).string(), {}, 0});
+    }
+    std::fprintf(stderr,
+                 "%s, platform %s%s: %d runs each, order rotated every round, after a "
+                 "warm-up\n",
+                 row.c_str(), platform.c_str(),
+                 display ? (" on Xvfb " + display->Name()).c_str() : "", o.runs);
+    for (const Series &program : programs) {
+        Series warmUp{"warm-up", program.program, program.log, {}, 0};
+        Record(warmUp, {program.program}, env);
+    }
+    // Each program takes each place in the order equally often, so that neither drift nor
+    // what the one before left in the caches favours one of them.
+    for (int run = 0; run < o.runs; ++run)
+        for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+            Series &program = programs[(static_cast<std::size_t>(run) + turn) % programs.size()];
+            Record(program, {program.program}, env);
         }
+    for (const Series &program : programs)
+        if (program.samples.empty()) {
+            std::fprintf(stderr, "platform %s: no measurement of %s\n", platform.c_str(),
+                         program.label.c_str());
+            return;
+        }
+    for (const Series &program : programs) {
+        std::printf("%s\t%s\t%s\t%.2f\t%.2f\t%.2f\n", row.c_str(), platform.c_str(),
+                    program.label.c_str(), MedianOf(program, &Sample::exposedMs),
+                    MedianOf(program, &Sample::idleMs), MedianOf(program, &Sample::rssMiB));
+        std::fprintf(stderr, "  median %-6s mapped %6.1f ms  idle %6.1f ms  peak RSS %6.1f MiB\n",
+                     program.label.c_str(), MedianOf(program, &Sample::exposedMs),
+                     MedianOf(program, &Sample::idleMs), MedianOf(program, &Sample::rssMiB));
     }
-    if (editor.samples.empty() || bare.samples.empty()) {
-        std::fprintf(stderr, "platform %s: no measurement\n", platform.c_str());
-        return;
-    }
-    std::printf("%s\t%s\t%.2f\t%.2f\n", row.c_str(), platform.c_str(),
-                MedianOf(editor, &Sample::idleMs), MedianOf(bare, &Sample::idleMs));
-    if (row != "startup")
-        return;
-    std::printf("memory\t%s\t%.2f\t%.2f\n", platform.c_str(), MedianOf(editor, &Sample::rssMiB),
-                MedianOf(bare, &Sample::rssMiB));
-    std::fprintf(stderr, "  medians: exposed %.1f / %.1f ms, idle %.1f / %.1f ms (editor / bare)\n",
-                 MedianOf(editor, &Sample::exposedMs), MedianOf(bare, &Sample::exposedMs),
-                 MedianOf(editor, &Sample::idleMs), MedianOf(bare, &Sample::idleMs));
 }
 
 } // namespace
@@ -272,6 +286,10 @@ int main(int argc, char **argv)
     const Options options = Parse(argc, argv);
     try {
         const Scratch scratch = MakeScratch(options.registryBytes);
+        // On a desktop Qt talks to the session bus at start (accessibility, the theme).
+        const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        std::fprintf(stderr, "session bus: %s\n",
+                     bus && *bus ? bus : "none (run under dbus-run-session for one)");
         std::fprintf(stderr, "fake prefix %s: system.reg %.2f MiB\n", scratch.prefix.root.c_str(),
                      static_cast<double>(scratch.prefix.registryBytes) / (1024.0 * 1024.0));
         for (const std::string &platform : options.platforms) {

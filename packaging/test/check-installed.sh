@@ -15,7 +15,7 @@ app_id=$3
 hook=$4
 given_save=${5:-}
 
-usr="$root$prefix"
+usr="${root%/}$prefix" # "/" as ROOT: no "//usr", which the loader never names
 desktop="$usr/share/applications/$app_id.desktop"
 metainfo="$usr/share/metainfo/$app_id.metainfo.xml"
 icon="$usr/share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -133,6 +133,22 @@ else
     head -c 20480 /dev/zero >"$save"
 fi
 starts_and_quits "$main_caption - $(basename "$save")" "$save"
+
+# Launcher settings in YAML are read by the package's private library, which the installed
+# program finds in its own tree; a start without such a file maps no YAML reader at all.
+loaded_libraries() {
+    rm -f "$scratch"/ld.*
+    LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/ld" run
+    cat "$scratch"/ld.* 2>/dev/null | sed -n 's/.*file=\([^ ]*\).*/\1/p' | sort -u
+}
+if loaded_libraries | grep -E 'yaml'; then
+    fail "a start without launcher settings in YAML loads a YAML reader"
+fi
+mkdir -p "$scratch/home/.local/share/lutris/games"
+printf 'game:\n  prefix: ~/Games/zomar\n' >"$scratch/home/.local/share/lutris/games/zomar.yml"
+loaded_libraries | grep -q "^$usr/lib/.*zomar-editor/libzomar-yaml\.so$" ||
+    fail "a Lutris game's settings do not load $usr/lib/.../zomar-editor/libzomar-yaml.so"
+rm -rf "$scratch/home/.local/share/lutris"
 
 run --version
 [[ $status -eq 0 && "$(cat "$scratch/stdout")" == "zomar-editor "* ]] ||

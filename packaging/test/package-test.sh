@@ -52,11 +52,12 @@ fi
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ -n "$(field Description)" ]] || fail "no Description"
 
-# Depends: what dpkg-shlibdeps found in the binary, and what it loads without linking.
+# Depends: what dpkg-shlibdeps found in the program and its YAML reader, and the font the
+# windows use.
 depends=$(field Depends)
 depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for needed in libc6 libstdc++6 libnettle8 libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic \
-    qt6-translations-l10n; do
+for needed in libc6 libstdc++6 libnettle8 libqt6core6 libqt6gui6 libqt6widgets6 libyaml-cpp0.7 \
+    fonts-ipafont-gothic qt6-translations-l10n; do
     grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
 
@@ -67,7 +68,8 @@ while read -r mode owner _ _ _ path _; do
     [[ "$path" == ./ || "$path" == ./usr/* ]] || fail "outside /usr: $path"
     [[ "$owner" == root/root ]] || fail "$path is owned by $owner"
     case "$path" in
-    ./usr/lib/"$multiarch"/zomar-editor/*.so*) ;;
+    # The lookup's YAML reader, loaded at run time from the package's own library folder.
+    ./usr/lib/"$multiarch"/zomar-editor/libzomar-yaml.so) ;;
     *.a | *.h | *.hpp | *.cmake | *.so | *.so.*) fail "development file in the package: $path" ;;
     esac
     [[ "${mode:8:1}" != w ]] || fail "$path is writable by anyone"

@@ -477,13 +477,11 @@ void BadInputTest::registryGivesTheStartFolderOrNone()
     // later one in the save folder.
     const QString first = LastStartFolder();
     QVERIFY2(first == expected || (found && first.isEmpty()), qPrintable(first));
-    QElapsedTimer later;
-    later.start();
-    while (LastStartFolder() != expected && later.elapsed() < 60000) {
-        QTest::qWait(100);
+    const auto reopened = [&editor] {
         editor.Load(QString());
-    }
-    QCOMPARE(LastStartFolder(), expected);
+        return LastStartFolder();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(reopened(), expected, 60000);
     QVERIFY(recorder->messages.isEmpty());
     QCOMPARE(StateOf(dir->path()), before);
     qInfo("start-up with this registry: %lld ms", startMs);

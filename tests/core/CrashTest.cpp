@@ -46,7 +46,7 @@ protected:
             FaultLayer files;
             files.SkipSync(); // a kill, not a power cut: what was written is in the file
             files.StrikeAtCallNumber(stop, Fault::Stop);
-            const SaveResult result = Save(files);
+            const WriteResult result = Save(files);
             _exit(result.outcome == SaveOutcome::Written ? 0 : 1);
         }
         int status = 0;
@@ -121,7 +121,7 @@ TEST_F(Crash, AStoppedPutBackOrRestoreIsOfferedAgain)
         if (kind == Kind::PutBack || kind == Kind::RestoreOverUnfinished) {
             FaultLayer failing;
             failing.FailAt(Call::Write, 5, ENOSPC); // the treasury, after Block A and B
-            const SaveResult failed = Save(failing);
+            const WriteResult failed = Save(failing);
             EXPECT_TRUE(failed.unfinished);
             const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
             EXPECT_TRUE(unfinished);
@@ -138,7 +138,7 @@ TEST_F(Crash, AStoppedPutBackOrRestoreIsOfferedAgain)
                         }};
             }
         } else {
-            const SaveResult saved = Save();
+            const WriteResult saved = Save();
             EXPECT_EQ(saved.outcome, SaveOutcome::Written);
             made = {wanted, {wanted, original}, {}, [this, copy = saved.backup](FileLayer &f) {
                         RestoreVersion(path.string(), copy.string(), policy, f);
@@ -190,7 +190,8 @@ TEST_F(Crash, AStoppedPutBackOrRestoreIsOfferedAgain)
 }
 
 // For a power cut the order of the calls carries the promise: the copy and the record are
-// fsynced, named and their folders fsynced before the first write of the save.
+// fsynced, named and their folders fsynced before the first write of the save, and so are the
+// new folders that hold them (state, journal, backups) in theirs.
 TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
 {
     FaultLayer files;
@@ -209,7 +210,7 @@ TEST_F(Crash, BackupAndRecordAreDurableBeforeTheFirstWrite)
     const std::size_t firstRegion = writes[2];
     EXPECT_EQ(before(Call::Sync, firstRegion), 2);
     EXPECT_EQ(before(Call::Rename, firstRegion), 2);
-    EXPECT_EQ(before(Call::SyncFolder, firstRegion), 2);
+    EXPECT_EQ(before(Call::SyncFolder, firstRegion), 5);
 }
 
 // Two interleavings of a game's rewrite with a save, replayed call by call: the game's write
@@ -245,7 +246,7 @@ TEST_F(Crash, AGameWritingBetweenOurWritesLeavesAMixThatIsNeverCalledOurs)
         FaultLayer files;
         files.BeforeCall(Call::Write, row.beforeWrite,
                          [&] { gameWrites(0, row.halfNow ? half : game.size(), true); });
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.message, row.message);
         EXPECT_EQ(result.reason, row.reason);
@@ -258,7 +259,7 @@ TEST_F(Crash, AGameWritingBetweenOurWritesLeavesAMixThatIsNeverCalledOurs)
         EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy))
             << "the game's bytes are never put back over";
 
-        const SaveResult next = Save();
+        const WriteResult next = Save();
         ASSERT_EQ(next.outcome, SaveOutcome::Written) << next.message << " " << next.reason;
         EXPECT_EQ(ReadFile(next.backup), mix) << "the copy is the file as it stood";
     }
@@ -383,7 +384,7 @@ TEST_F(Crash, SavesBesideARewriterNeverReportAWrongSuccess)
     // At least 300 saves, more (bounded) until one has gone through beside the rewriter.
     for (; saves < 300 || (written == 0 && std::chrono::steady_clock::now() < deadline); ++saves) {
         ++started;
-        const SaveResult result = Save();
+        const WriteResult result = Save();
         ++finished;
         // The copy a message names is whole, whatever the outcome.
         if (!result.backup.empty()) {
@@ -414,7 +415,7 @@ TEST_F(Crash, SavesBesideARewriterNeverReportAWrongSuccess)
                                        {TreasuryOffset, TreasurySize}})
         std::copy_n(wanted.begin() + static_cast<std::ptrdiff_t>(offset), size,
                     expected.begin() + static_cast<std::ptrdiff_t>(offset));
-    const SaveResult last = Save();
+    const WriteResult last = Save();
     ASSERT_EQ(last.outcome, SaveOutcome::Written) << last.message << " " << last.reason;
     EXPECT_EQ(ReadFile(path), expected);
     EXPECT_GT(written, 0) << "the rewriter left no moment for a save";

@@ -32,7 +32,8 @@ TEST(DiskChange, FollowsWhatTheFileHolds)
     const DiskChange changed = LookAtDisk(image);
     EXPECT_TRUE(changed.differs);
     EXPECT_EQ(changed.summary, "武将 1 / 資金");
-    EXPECT_EQ(changed.seen.size(), 8 + game.size());
+    EXPECT_EQ(changed.seen.kind, FileFingerprint::Kind::Whole);
+    EXPECT_EQ(changed.seen.bytes, game);
 
     // What a save of ours left part-way is ours.
     image.UnfinishedFingerprint = changed.seen;

@@ -331,6 +331,18 @@ TEST(HistoryDifferences, SameContentAndSizeDifferences)
     EXPECT_EQ(SummaryLine(huge), "その他 0 バイト以上 / サイズ");
 }
 
+// The treasury is the last field of the smallest save: compared when the shorter file ends
+// right after it, and only then.
+TEST(HistoryDifferences, TheLastFieldOfTheSmallestSaveIsCompared)
+{
+    Bytes version = BaseSave(20000), now = BaseSave(SmallestSave);
+    version[TreasuryAt + 3] ^= 0x40;
+    EXPECT_EQ(Compare(version, now).fields.size(), 1u) << "the treasury, in 19368 bytes";
+    EXPECT_EQ(Compare(now, version).fields.size(), 1u);
+    now.pop_back();
+    EXPECT_TRUE(Compare(version, now).fields.empty()) << "a file that ends inside it";
+}
+
 class HistoryRestore : public ::testing::Test
 {
 protected:
@@ -378,7 +390,7 @@ protected:
 
 TEST_F(HistoryRestore, PutsTheVersionBackByteForByteInPlaceAndKeepsEveryBackup)
 {
-    const RestoreResult restored = RestoreVersion(save.string(), first.string(), policy);
+    const WriteResult restored = RestoreVersion(save.string(), first.string(), policy);
     ASSERT_TRUE(restored) << restored.message;
     EXPECT_EQ(restored.message, texts::Restored);
     EXPECT_EQ(ReadFile(save), older); // 480 bytes longer than the file was
@@ -408,6 +420,16 @@ TEST_F(HistoryRestore, PutsBackASaveThatWasCutShort)
     EXPECT_EQ(ReadFile(History()[0]), (Bytes{1, 2, 3}));
 }
 
+TEST_F(HistoryRestore, TheSmallestSaveGoesBack)
+{
+    const Bytes smallest = BaseSave(SmallestSave);
+    Overwrite(smallest);
+    const fs::path copy = BackUp(save, policy.folder, Moment(2));
+    Overwrite(now);
+    ASSERT_TRUE(RestoreVersion(save.string(), copy.string(), policy));
+    EXPECT_EQ(ReadFile(save), smallest);
+}
+
 TEST_F(HistoryRestore, RefusalsWriteNothing)
 {
     const fs::path shortCopy = dir.Write("short.bak", Bytes(SmallestSave - 1, 1));
@@ -430,7 +452,7 @@ TEST_F(HistoryRestore, RefusalsWriteNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const RestoreResult result =
+        const WriteResult result =
             RestoreVersion(c.savePath.string(), c.backupPath.string(), {c.folder, 2});
         EXPECT_FALSE(result);
         EXPECT_EQ(result.message, c.message);
@@ -453,8 +475,7 @@ TEST_F(HistoryRestore, AFailureAtAnyCallEndsNewOrOldOrOffered)
             Overwrite(now);
             FaultLayer files;
             files.StrikeAtCallNumber(n, Fault::Error, error);
-            const RestoreResult result =
-                RestoreVersion(save.string(), first.string(), policy, files);
+            const WriteResult result = RestoreVersion(save.string(), first.string(), policy, files);
             EXPECT_EQ(files.OpenDescriptors(), 0);
             EXPECT_EQ(Inode(), inode);
             const auto unfinished = FindUnfinishedSave(PosixFiles(), save.string(), policy);
@@ -490,7 +511,7 @@ TEST_F(HistoryRestore, AVersionTooLargeToCompareIsNotPutBack)
         fs::remove(huge);
         fs::copy_file(first, huge);
         fs::resize_file(huge, size); // sparse
-        const RestoreResult result = RestoreVersion(save.string(), huge.string(), policy);
+        const WriteResult result = RestoreVersion(save.string(), huge.string(), policy);
         EXPECT_FALSE(result);
         EXPECT_EQ(result.message, texts::VersionNotASave);
         EXPECT_EQ(result.reason, texts::TooLarge);
@@ -504,7 +525,7 @@ TEST_F(HistoryRestore, AVersionTooLargeToCompareIsNotPutBack)
 TEST_F(HistoryRestore, ExportMakesANewFileOrKeepsWhatItReplaces)
 {
     const fs::path fresh = dir.path() / "fresh.001";
-    const RestoreResult made = ExportVersion(first.string(), fresh.string(), policy);
+    const WriteResult made = ExportVersion(first.string(), fresh.string(), policy);
     ASSERT_TRUE(made) << made.message;
     EXPECT_EQ(made.message, texts::Exported);
     EXPECT_TRUE(made.backup.empty());
@@ -512,7 +533,7 @@ TEST_F(HistoryRestore, ExportMakesANewFileOrKeepsWhatItReplaces)
 
     const Bytes other = BaseSave(20100);
     const fs::path existing = dir.Write("other.001", other);
-    const RestoreResult replaced = ExportVersion(second.string(), existing.string(), policy);
+    const WriteResult replaced = ExportVersion(second.string(), existing.string(), policy);
     ASSERT_TRUE(replaced) << replaced.message;
     EXPECT_EQ(ReadFile(existing), now);
     ASSERT_FALSE(replaced.backup.empty());
@@ -526,7 +547,7 @@ TEST_F(HistoryRestore, ExportThatFailsLeavesNoHalfFile)
     const fs::path fresh = dir.path() / "fresh.001";
     FaultLayer files;
     files.FailAt(Call::Write, 1, ENOSPC);
-    const RestoreResult result = ExportVersion(first.string(), fresh.string(), policy, files);
+    const WriteResult result = ExportVersion(first.string(), fresh.string(), policy, files);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.reason, texts::NoSpace);
     EXPECT_FALSE(fs::exists(fresh));

@@ -4,6 +4,7 @@
 #include "savedata/BackupIndex.h"
 #include "savedata/Journal.h"
 #include "savedata/SaveGuard.h"
+#include "savedata/Sha256.h"
 #include "savedata/UnfinishedSave.h"
 #include "tests/core/SaveScene.h"
 #include "tests/support/FaultLayer.h"
@@ -39,7 +40,7 @@ protected:
 
     // A save that runs out of disk at the treasury, after the first regions are written: it
     // leaves an unfinished save behind.
-    SaveResult SaveStoppedPartWay()
+    WriteResult SaveStoppedPartWay()
     {
         FaultLayer files;
         files.FailAt(Call::Write, 5, ENOSPC);
@@ -67,7 +68,7 @@ TEST_P(EarlyFaults, LeaveTheFileAsItWas)
     const EarlyFault &row = GetParam();
     FaultLayer files;
     files.StrikeAt(row.call, row.nth, row.fault, row.error);
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.message, row.message);
     EXPECT_FALSE(result.unfinished);
@@ -79,25 +80,33 @@ TEST_P(EarlyFaults, LeaveTheFileAsItWas)
     EXPECT_EQ(CompareWithDisk(image), DiskState::AsKnown);
 }
 
-// Calls of a save with a backup, in order: open and look at the save, lock the journal,
-// create the copy, copy, fsync, close, rename, fsync the folder, look again, write the record
-// the same way, then the four region writes.
+// Calls of a save with a backup, in order: open and look at the save, make the state and
+// journal folders (each fsynced in its parent), lock the journal, make the backups folder the
+// same way, create the copy, copy, fsync, close, rename, fsync the folder, look again, write
+// the record the same way, then the four region writes.
 INSTANTIATE_TEST_SUITE_P(
     Save, EarlyFaults,
     ::testing::Values(
         EarlyFault{"OpenOfTheSave", Call::Open, 1, Fault::Error, EACCES, texts::OpenFailed},
+        EarlyFault{"JournalFolderMade", Call::MakeFolder, 1, Fault::Error, EACCES,
+                   texts::BackupFailed},
+        EarlyFault{"StateFolderSync", Call::SyncFolder, 1, Fault::Error, EIO, texts::BackupFailed},
+        EarlyFault{"JournalFolderMadeSync", Call::SyncFolder, 2, Fault::Error, EIO,
+                   texts::BackupFailed},
         EarlyFault{"Lock", Call::Lock, 1, Fault::Error, EWOULDBLOCK, texts::WriteFailed},
+        EarlyFault{"BackupsFolderMadeSync", Call::SyncFolder, 3, Fault::Error, EIO,
+                   texts::BackupFailed},
         EarlyFault{"BackupCreate", Call::Create, 2, Fault::Error, ENOSPC, texts::BackupFailed},
         EarlyFault{"BackupWrite", Call::Write, 1, Fault::Error, ENOSPC, texts::BackupFailed},
         EarlyFault{"BackupWriteOfZeroBytes", Call::Write, 1, Fault::Zero, 0, texts::BackupFailed},
         EarlyFault{"BackupTruncate", Call::Truncate, 1, Fault::Error, EIO, texts::BackupFailed},
         EarlyFault{"BackupSync", Call::Sync, 1, Fault::Error, EIO, texts::BackupFailed},
         EarlyFault{"BackupRename", Call::Rename, 1, Fault::Error, EIO, texts::BackupFailed},
-        EarlyFault{"BackupFolderSync", Call::SyncFolder, 1, Fault::Error, EIO, texts::BackupFailed},
+        EarlyFault{"BackupFolderSync", Call::SyncFolder, 4, Fault::Error, EIO, texts::BackupFailed},
         EarlyFault{"JournalWrite", Call::Write, 2, Fault::Error, ENOSPC, texts::WriteFailed},
         EarlyFault{"JournalSync", Call::Sync, 2, Fault::Error, EIO, texts::WriteFailed},
         EarlyFault{"JournalRename", Call::Rename, 2, Fault::Error, EIO, texts::WriteFailed},
-        EarlyFault{"JournalFolderSync", Call::SyncFolder, 2, Fault::Error, EIO, texts::WriteFailed},
+        EarlyFault{"JournalFolderSync", Call::SyncFolder, 5, Fault::Error, EIO, texts::WriteFailed},
         EarlyFault{"FirstRegionWriteOfZeroBytes", Call::Write, 3, Fault::Zero, 0,
                    texts::WriteFailed}),
     [](const ::testing::TestParamInfo<EarlyFault> &row) { return std::string(row.param.name); });
@@ -117,7 +126,7 @@ TEST_F(Pipeline, EachRefusalOfTheDiskIsToldAsItsReason)
         Reset();
         FaultLayer files;
         files.FailAt(Call::Write, 1, error); // the backup's copy
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.message, texts::BackupFailed);
         EXPECT_EQ(result.reason, reason);
         EXPECT_EQ(ReadFile(path), original);
@@ -144,7 +153,7 @@ TEST_F(Pipeline, AbsorbedFaultsStillWriteEverything)
         Reset();
         FaultLayer files;
         files.StrikeAt(row.call, row.nth, row.fault);
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Written);
         EXPECT_EQ(ReadFile(path), wanted);
         ASSERT_FALSE(result.backup.empty());
@@ -173,7 +182,7 @@ TEST_F(Pipeline, APartWayFailureOffersTheStateBefore)
         Reset();
         FaultLayer files;
         files.FailAt(row.call, row.nth, row.error);
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.message, texts::WriteFailed);
         EXPECT_EQ(result.reason, row.reason);
@@ -199,7 +208,7 @@ TEST_F(Pipeline, AFailedCloseAfterAnUnchangedSaveOffersNothing)
     ASSERT_TRUE(ReadBlocks(image, path.string()));
     FaultLayer files;
     files.FailAt(Call::Close, 3, EIO); // the copy's, the record's, then the save's
-    const SaveResult result = SaveCommand(image, ReadTreasuryFleetFields(image), files, &policy);
+    const WriteResult result = SaveCommand(image, ReadTreasuryFleetFields(image), files, &policy);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_FALSE(result.unfinished);
     EXPECT_EQ(ReadFile(path), original);
@@ -235,7 +244,7 @@ TEST_F(Pipeline, ASaveUnderWayInAnotherEditorIsNoUnfinishedOne)
     auto other = JournalEntry::Take(PosixFiles(), JournalFolder(policy), RealSavePath(path));
     ASSERT_TRUE(other);
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
-    const SaveResult busy = Save();
+    const WriteResult busy = Save();
     EXPECT_EQ(busy.outcome, SaveOutcome::Failed);
     EXPECT_EQ(busy.reason, texts::why::Busy);
     other.reset();
@@ -249,20 +258,20 @@ TEST_F(Pipeline, RetriesAfterAFailureKeepTheFirstCopy)
     policy.keep = 1;
     FaultLayer first;
     first.FailAt(Call::Write, 5, ENOSPC);
-    const SaveResult failed = Save(first);
+    const WriteResult failed = Save(first);
     ASSERT_TRUE(failed.unfinished);
     for (int attempt = 0; attempt < 25; ++attempt) {
         FaultLayer failing;
         failing.FailAt(Call::Write, 3, ENOSPC);
         SaveRun run(image, Fields(), failing, &policy);
         EXPECT_FALSE(run.ChangedOutside()) << attempt;
-        const SaveResult again = run.Finish();
+        const WriteResult again = run.Finish();
         EXPECT_EQ(again.outcome, SaveOutcome::Failed);
         EXPECT_EQ(again.backup, failed.backup);
     }
     SaveRun run(image, Fields(), PosixFiles(), &policy);
     EXPECT_FALSE(run.ChangedOutside());
-    const SaveResult written = run.Finish();
+    const WriteResult written = run.Finish();
     ASSERT_EQ(written.outcome, SaveOutcome::Written);
     EXPECT_EQ(written.backup, failed.backup);
     EXPECT_EQ(ReadFile(path), wanted);
@@ -301,29 +310,83 @@ TEST_F(Pipeline, FailedSavesPruneNothing)
     EXPECT_EQ(ReadFile(kept.front()), original);
 }
 
+// The copy a save made is never pruned by that save, even when nothing else keeps it: the
+// clock was set back, so its name sorts below a copy made before, and no copy counts as young.
+TEST_F(Pipeline, ASaveNeverPrunesTheCopyItMade)
+{
+    policy.keep = 1;
+    policy.keepYounger = std::chrono::system_clock::duration::zero();
+    auto clock = std::chrono::system_clock::now() + std::chrono::days(30);
+    policy.clock = [&clock] { return clock; };
+    ASSERT_EQ(Save().outcome, SaveOutcome::Written); // a copy named a month ahead
+    clock -= std::chrono::days(30);
+    image.BlockA()[6] ^= 1; // the file now holds the first save's edit: a content of its own
+    const WriteResult second = Save();
+    ASSERT_EQ(second.outcome, SaveOutcome::Written);
+    EXPECT_TRUE(fs::exists(second.backup)) << second.backup;
+    EXPECT_EQ(BackupFolder().size(), 2u);
+}
+
 // The file changed under the save: nothing is extended, filled or reported as written.
 TEST_F(Pipeline, AFileCutShortIsNeverExtended)
 {
     fs::resize_file(path, 19367); // one byte short of the treasury, after the load
     const Bytes cut = ReadFile(path);
-    const SaveResult result = Save();
+    const WriteResult result = Save();
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_EQ(ReadFile(path), cut);
     EXPECT_TRUE(BackupFolder().empty());
 }
 
-TEST_F(Pipeline, ATruncationUnderTheWritesIsPutBack)
+// Another program changes the file's size under the writes. Before the first region write:
+// the writes find it cut (and extend it) or grown, so the old bytes go back at the old size.
+// After the size check: the read-back finds it. Never reported as written.
+TEST_F(Pipeline, AFileChangedInSizeUnderTheWritesIsNeverReportedWritten)
 {
-    FaultLayer files;
-    // Between the last look and the first region write, another program cuts the file.
-    files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
-    const SaveResult result = Save(files);
-    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.reason, texts::why::SizeChanged);
-    EXPECT_FALSE(result.unfinished);
-    EXPECT_EQ(ReadFile(path), original);
-    EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    const auto grow = [&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        const Bytes more(1000, 0x77);
+        ASSERT_EQ(::write(fd, more.data(), more.size()), 1000);
+        ::close(fd);
+    };
+    Bytes grownAfterTheWrites = wanted;
+    grownAfterTheWrites.resize(wanted.size() + 1000, 0x77);
+    const struct
+    {
+        const char *name;
+        Call before; // the change comes just before the first call of this kind...
+        int nth;     // ...of this number
+        bool cut;    // cut to 100 bytes, else grown by 1000
+        std::string_view message, reason;
+        const Bytes &left;
+    } rows[] = {
+        {"cut before the first region write", Call::Write, 3, true, texts::WriteFailed,
+         texts::why::SizeChanged, original},
+        {"grown before the first region write", Call::Write, 3, false, texts::WriteFailed,
+         texts::why::SizeChanged, original},
+        {"grown after the size check, before the fsync", Call::Sync, 3, false, texts::VerifyFailed,
+         texts::why::ReadBackDiffers, grownAfterTheWrites},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        FaultLayer files;
+        files.BeforeCall(row.before, row.nth, [&] {
+            if (row.cut)
+                fs::resize_file(path, 100);
+            else
+                grow();
+        });
+        const WriteResult result = Save(files);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, row.message);
+        EXPECT_EQ(result.reason, row.reason);
+        EXPECT_FALSE(result.unfinished) << "nothing of ours is left alone in the file";
+        EXPECT_EQ(ReadFile(path), row.left);
+        EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
+    }
 }
 
 TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
@@ -342,21 +405,41 @@ TEST_F(Pipeline, APutBackNeverStretchesAFileCutAgainWithZeros)
     } files;
     files.cut = path;
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_NE(ReadFile(path), Bytes(original.size(), 0));
 }
 
+// The hole lookup says there is no data where the file has some: at the end, or a leading hole
+// over the first 4 KiB. The copy would hold zeros there; the guard's bytes say otherwise.
 TEST_F(Pipeline, AHoleLookupThatMissesTheDataGivesNoCopyOfZeros)
 {
-    FaultLayer files;
-    files.FailAt(Call::SeekExtent, 1, ENXIO); // "no data up to the end" on a whole file
-    const SaveResult result = Save(files);
-    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-    EXPECT_EQ(result.message, texts::BackupFailed);
-    EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
-    EXPECT_EQ(ReadFile(path), original);
+    struct LyingHoles : FaultLayer
+    {
+        off_t firstData = -1; // -1: "no data up to the end" (ENXIO)
+        bool lied = false;
+        off_t SeekExtent(int fd, off_t offset, int whence) override
+        {
+            if (lied || whence != SEEK_DATA || offset != 0)
+                return FaultLayer::SeekExtent(fd, offset, whence);
+            lied = true;
+            errno = ENXIO;
+            return firstData;
+        }
+    };
+    for (const off_t firstData : {off_t{-1}, off_t{4096}}) {
+        SCOPED_TRACE(firstData);
+        Reset();
+        LyingHoles files;
+        files.firstData = firstData;
+        const WriteResult result = Save(files);
+        EXPECT_TRUE(files.lied);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, texts::BackupFailed);
+        EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
+        EXPECT_EQ(ReadFile(path), original);
+    }
 }
 
 TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
@@ -375,7 +458,7 @@ TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
         dir.Write("save.001", original);
         FaultLayer files;
         files.BeforeCall(row.call, row.nth, [&] { fs::resize_file(path, 0); });
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.message, texts::BackupFailed);
         EXPECT_TRUE(BackupFolder().empty()) << "no half copy is left";
@@ -383,6 +466,10 @@ TEST_F(Pipeline, ACopyThatMeetsTheFileShrinkingFails)
     }
 }
 
+// Another program writes the file while it is copied. Wherever the write falls, the copy is
+// not named and no byte of the save is written: the copy stops at the first byte it reads
+// that the guard did not see, however soon the file is changed back, and once it has read it
+// all the file must still be what the guard saw.
 TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
 {
     Bytes newer = original;
@@ -392,20 +479,36 @@ TEST_F(Pipeline, AFileChangedDuringTheCopyIsNotWritten)
     {
         const char *name;
         const Bytes &before, &after;
+        Call change; // the other program writes after, just before the first of these calls
+        Call back;   // and writes before back just before the first of these (Count: never)
+        std::string_view message;
+        const Bytes &left;
     } rows[] = {
-        {"rewritten at the same size", original, newer},
-        {"still being written by another program: it grows", growing, original},
+        {"rewritten at the same size once the copy is made", original, newer, Call::Rename,
+         Call::Count, texts::WriteFailed, newer},
+        {"still being written by another program: it grows", growing, original, Call::Rename,
+         Call::Count, texts::WriteFailed, original},
+        {"rewritten after the copy read it, before the copy is compared", original, newer,
+         Call::Truncate, Call::Count, texts::BackupFailed, newer},
+        // Back at the copy's first write, which a copy that compares never reaches.
+        {"rewritten while the copy reads it, and back once the copy writes", original, newer,
+         Call::Read, Call::Write, texts::BackupFailed, newer},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        fs::remove_all(dir.path() / "state");
         dir.Write("save.001", row.before);
         ASSERT_TRUE(ReadBlocks(image, path.string()));
         FaultLayer files;
-        files.BeforeCall(Call::Rename, 1, [&] { dir.Write("save.001", row.after); });
-        const SaveResult result = Save(files);
+        // The copy's read is the second: the first is the guard's look.
+        files.BeforeCall(row.change, row.change == Call::Read ? 2 : 1,
+                         [&] { dir.Write("save.001", row.after); });
+        files.BeforeCall(row.back, 1, [&] { dir.Write("save.001", row.before); });
+        const WriteResult result = Save(files);
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.message, row.message);
         EXPECT_EQ(result.reason, texts::why::ChangedDuring);
-        EXPECT_EQ(ReadFile(path), row.after);
+        EXPECT_EQ(ReadFile(path), row.left);
         // Nothing was written, and the copy may hold a moment of another program's write.
         EXPECT_TRUE(result.backup.empty());
         EXPECT_TRUE(BackupsOf(path.string(), policy).empty());
@@ -436,7 +539,7 @@ TEST_F(Pipeline, AWholeVersionOfAnySizeGoesBackInPlace)
         {};
         ASSERT_EQ(::stat(path.c_str(), &was), 0);
         const Bytes version = SaveBuilder(60 + static_cast<int>(size % 7), size).bytes();
-        const PipelineResult put = WriteWholeSave(PosixFiles(), path.string(), version, policy);
+        const WriteResult put = WriteWholeSave(PosixFiles(), path.string(), version, policy);
         ASSERT_TRUE(put) << put.reason;
         EXPECT_EQ(ReadFile(path), version);
         struct stat now
@@ -453,7 +556,7 @@ TEST_F(Pipeline, AWholeVersionStoppedPartWayIsOfferedBack)
     const Bytes version = SaveBuilder(70, 30000).bytes();
     FaultLayer files;
     files.FailAt(Call::Truncate, 2, EIO); // after the write, before the size is set
-    const PipelineResult put = WriteWholeSave(files, path.string(), version, policy);
+    const WriteResult put = WriteWholeSave(files, path.string(), version, policy);
     EXPECT_FALSE(put);
     EXPECT_TRUE(put.unfinished);
     const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy);
@@ -479,7 +582,7 @@ TEST_F(Pipeline, TheStartFindsEveryUnfinishedSaveAndOnlyThose)
 
 TEST_F(Pipeline, ARecordWhoseBackupIsGoneIsDropped)
 {
-    const SaveResult failed = SaveStoppedPartWay();
+    const WriteResult failed = SaveStoppedPartWay();
     ASSERT_TRUE(failed.unfinished);
     fs::remove(failed.backup);
     EXPECT_FALSE(FindUnfinishedSave(PosixFiles(), path.string(), policy));
@@ -496,7 +599,7 @@ TEST_F(Pipeline, EveryCallFailingEndsNewOrOldOrOffered)
         Reset();
         FaultLayer files;
         files.StrikeAtCallNumber(n, Fault::Error, EIO);
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         ExpectOnlyCopiesOfTheOriginal();
         EXPECT_EQ(files.OpenDescriptors(), 0);
         const Bytes now = ReadFile(path);
@@ -526,7 +629,7 @@ TEST_F(Pipeline, ALargeFileCutUnderTheWritesIsPutBackFromItsBackup)
     ASSERT_TRUE(ReadBlocks(image, path.string()));
     FaultLayer files;
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_FALSE(result.unfinished);
     EXPECT_EQ(ReadFile(path), large);
@@ -537,7 +640,7 @@ TEST_F(Pipeline, APutBackThatFailsIsOfferedAgain)
     FaultLayer files;
     files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
     files.FailAt(Call::Write, 7, EIO); // the put-back's write, after the four regions
-    const SaveResult result = Save(files);
+    const WriteResult result = Save(files);
     EXPECT_EQ(result.reason, texts::why::SizeChanged);
     EXPECT_TRUE(result.unfinished);
 }
@@ -572,7 +675,7 @@ TEST_F(Pipeline, EveryCallAfterACutFailingEndsOldOrOffered)
             FaultLayer files;
             files.BeforeCall(Call::Write, 3, [&] { fs::resize_file(path, 100); });
             files.StrikeAtCallNumber(static_cast<unsigned>(n), Fault::Error, EIO);
-            const SaveResult result = Save(files);
+            const WriteResult result = Save(files);
             EXPECT_EQ(result.outcome, SaveOutcome::Failed);
             EXPECT_EQ(files.OpenDescriptors(), 0);
             if (const auto unfinished = FindUnfinishedSave(PosixFiles(), path.string(), policy)) {
@@ -593,7 +696,7 @@ TEST_F(Pipeline, EveryCallAfterACutFailingEndsOldOrOffered)
 TEST_F(Pipeline, NoStateFolderMeansNoSave)
 {
     policy.folder.clear();
-    const SaveResult result = Save();
+    const WriteResult result = Save();
     EXPECT_EQ(result.message, texts::BackupFailed);
     EXPECT_EQ(result.reason, texts::why::NoStateFolder);
     EXPECT_EQ(ReadFile(path), original);
@@ -605,7 +708,7 @@ TEST_F(Pipeline, APutBackFailingAtAnyCallIsOfferedAgain)
 {
     const auto leaveUnfinished = [&] {
         Reset();
-        const SaveResult failed = SaveStoppedPartWay();
+        const WriteResult failed = SaveStoppedPartWay();
         EXPECT_TRUE(failed.unfinished);
         return failed.backup;
     };
@@ -621,7 +724,7 @@ TEST_F(Pipeline, APutBackFailingAtAnyCallIsOfferedAgain)
         ASSERT_TRUE(unfinished);
         FaultLayer files;
         files.StrikeAtCallNumber(static_cast<unsigned>(n), Fault::Error, EIO);
-        const PipelineResult put = PutBackUnfinishedSave(files, *unfinished, policy);
+        const WriteResult put = PutBackUnfinishedSave(files, *unfinished, policy);
         EXPECT_EQ(files.OpenDescriptors(), 0);
         const auto again = FindUnfinishedSave(PosixFiles(), path.string(), policy);
         if (put) {
@@ -658,7 +761,7 @@ TEST_F(Pipeline, AFailedOverwriteOfTheGamesVersionIsOfferedBackToIt)
         fields.Fleet[0] = (fields.Fleet[0] + 7) % 256; // a fleet edit: Block B holds the old
         SaveRun run(image, fields, files, &policy);
         ASSERT_TRUE(run.ChangedOutside());
-        const SaveResult result = run.Finish();
+        const WriteResult result = run.Finish();
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(result.reason, texts::why::NoSpace) << "the disk's reason, not another program";
         EXPECT_TRUE(result.unfinished);
@@ -848,7 +951,7 @@ TEST_F(Pipeline, EachFailureIsToldByTheCallThatFailed)
         Reset();
         FaultLayer files;
         files.FailAt(row.call, row.nth, EIO);
-        const SaveResult result = Save(files);
+        const WriteResult result = Save(files);
         EXPECT_EQ(files.Struck(), row.call) << "the fault struck";
         EXPECT_EQ(result.outcome, row.outcome);
         EXPECT_EQ(result.message, row.message);
@@ -880,6 +983,39 @@ TEST(JournalRecord, RoundTripsAndRefusesAnyDamage)
         Bytes damaged = encoded;
         damaged[at] ^= 0x10;
         EXPECT_FALSE(DecodeRecord(damaged)) << at;
+    }
+}
+
+// A record whose seal is right but whose fields do not add up: written by no editor.
+TEST(JournalRecord, RefusesAResealedRecordThatDoesNotAddUp)
+{
+    const JournalRecord record{
+        "/saves/save.001",      "/state/backups/x.bak", FileDigest{9, 8, 7}, 25000, 25000,
+        {{19364, {4, 5, 6, 7}}}};
+    const Bytes encoded = EncodeRecord(record);
+    const Bytes body(encoded.begin(), encoded.end() - 32); // the SHA-256 seal is the last 32
+    // The magic line (23), the two paths with their lengths, the backup's digest (32), the
+    // sizes: then the count.
+    constexpr std::size_t CountAt = 23 + 8 + 15 + 8 + 20 + 32 + 8 + 8;
+    ASSERT_EQ(body[CountAt], 1);
+    Bytes trailing = body;
+    trailing.push_back(0);
+    Bytes oneMore = body;
+    oneMore[CountAt] = 2;
+    Bytes fieldPastTheEnd = body;
+    fieldPastTheEnd[CountAt + 16] = 5; // the region's length: one byte more than it holds
+    const auto seal = [](Bytes bytes) {
+        Sha256 sum;
+        sum.Update(bytes);
+        const FileDigest digest = sum.Finish();
+        bytes.insert(bytes.end(), digest.begin(), digest.end());
+        return bytes;
+    };
+    ASSERT_EQ(DecodeRecord(seal(body)), record);
+    for (const auto &[name, bytes] : {std::pair{"a byte after the regions", trailing},
+                                      {"one region more than it holds", oneMore},
+                                      {"a region longer than what follows", fieldPastTheEnd}}) {
+        EXPECT_FALSE(DecodeRecord(seal(bytes))) << name;
     }
 }
 

@@ -88,7 +88,7 @@ protected:
         return copy;
     }
 
-    SaveResult Save(int treasury, FileLayer &files = PosixFiles())
+    WriteResult Save(int treasury, FileLayer &files = PosixFiles())
     {
         TreasuryFleetFields fields = ReadTreasuryFleetFields(image);
         fields.Treasury = treasury;
@@ -304,8 +304,8 @@ TEST_F(SafeSave, EachCopyIsIndexedWithItsOrigin)
         const BackupEntry *entry = FindBackupEntry(entries, copy.filename().string());
         return entry ? entry->origin : BackupOrigin::Unknown;
     };
-    const SaveResult first = Save(1111);
-    const SaveResult second = Save(2222);
+    const WriteResult first = Save(1111);
+    const WriteResult second = Save(2222);
     EXPECT_EQ(originOf(first.backup), BackupOrigin::GamesVersion);
     EXPECT_EQ(originOf(second.backup), BackupOrigin::BeforeSave);
     // The next run loads what this one wrote: its copy is no game's version.
@@ -315,7 +315,7 @@ TEST_F(SafeSave, EachCopyIsIndexedWithItsOrigin)
     ASSERT_TRUE(ReadBlocks(next, path.string()));
     TreasuryFleetFields fields = ReadTreasuryFleetFields(next);
     fields.Treasury = 3333;
-    const SaveResult third = SaveCommand(next, fields, PosixFiles(), &policy);
+    const WriteResult third = SaveCommand(next, fields, PosixFiles(), &policy);
     ASSERT_EQ(third.outcome, SaveOutcome::Written);
     EXPECT_EQ(ReadFile(third.backup), written);
     EXPECT_EQ(originOf(third.backup), BackupOrigin::BeforeSave);
@@ -325,9 +325,9 @@ TEST_F(SafeSave, EachCopyIsIndexedWithItsOrigin)
     dir.Write("save.001", game);
     next.FirstLoadedDigest.reset(); // as a new run
     ASSERT_TRUE(ReadBlocks(next, path.string()));
-    const SaveResult fourth = SaveCommand(next, fields, PosixFiles(), &policy);
+    const WriteResult fourth = SaveCommand(next, fields, PosixFiles(), &policy);
     EXPECT_EQ(originOf(fourth.backup), BackupOrigin::GamesVersion);
-    for (const SaveResult *saved : {&first, &second, &third, &fourth}) {
+    for (const WriteResult *saved : {&first, &second, &third, &fourth}) {
         const auto entries = ReadBackupIndex(PosixFiles(), policy.folder);
         const BackupEntry *entry = FindBackupEntry(entries, saved->backup.filename().string());
         ASSERT_TRUE(entry);
@@ -344,7 +344,7 @@ TEST_F(SafeSave, ALostIndexCostsNoCopyAndCopiesNoContentTwice)
         fs::remove_all(policy.folder);
         dir.Write("save.001", original);
         ASSERT_TRUE(ReadBlocks(image, path.string()));
-        const SaveResult first = Save(1234);
+        const WriteResult first = Save(1234);
         ASSERT_EQ(first.outcome, SaveOutcome::Written);
         const fs::path index = policy.folder / std::string(BackupIndexName);
         if (damaged)
@@ -353,7 +353,7 @@ TEST_F(SafeSave, ALostIndexCostsNoCopyAndCopiesNoContentTwice)
             fs::remove(index);
         dir.Write("save.001", original); // the file as it was, from the game
         ASSERT_TRUE(ReadBlocks(image, path.string()));
-        const SaveResult again = Save(1234);
+        const WriteResult again = Save(1234);
         ASSERT_EQ(again.outcome, SaveOutcome::Written);
         EXPECT_EQ(again.backup, first.backup);
         EXPECT_EQ(BackupsOf(path.string(), policy), std::vector<fs::path>{first.backup});
@@ -380,7 +380,7 @@ TEST_F(SafeSave, ACopyThatCannotBeMadeStopsTheSave)
     // A file where the folder should be: the folder cannot be made, even as root.
     fs::create_directories(policy.folder.parent_path());
     dir.Write("state/backups", {1});
-    const SaveResult result = Save(777);
+    const WriteResult result = Save(777);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.message, texts::BackupFailed);
     EXPECT_EQ(ReadFile(path), original);
@@ -398,7 +398,7 @@ TEST_F(SafeSave, AWriteThatReadsBackDifferentlyIsAFailure)
 {
     FaultLayer files;
     files.CorruptReadsAfterWrite();
-    const SaveResult result = Save(4242, files);
+    const WriteResult result = Save(4242, files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.message, texts::VerifyFailed);
     const auto copies = Backups();

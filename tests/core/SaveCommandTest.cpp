@@ -18,7 +18,7 @@ TEST(SaveCommand, BeforeAnyLoadDoesNothingAtAll)
     SaveImage image;
     ASSERT_TRUE(AllocWork(image));
     FaultLayer files;
-    const SaveResult result = SaveCommand(image, TreasuryFleetPreset, files);
+    const WriteResult result = SaveCommand(image, TreasuryFleetPreset, files);
     EXPECT_EQ(result.outcome, SaveOutcome::NothingLoaded);
     EXPECT_TRUE(result.message.empty());
     EXPECT_EQ(files.TotalCalls(), 0);
@@ -34,7 +34,7 @@ TEST(SaveCommand, WritesTheFieldsAndConfirms)
     ASSERT_TRUE(AllocWork(image));
     ASSERT_TRUE(ReadBlocks(image, path.string()));
 
-    const SaveResult result = SaveCommand(image, {70000, {1, 2, 3, 4, 5, 6}});
+    const WriteResult result = SaveCommand(image, {70000, {1, 2, 3, 4, 5, 6}});
     EXPECT_EQ(result.outcome, SaveOutcome::Written);
     EXPECT_EQ(result.message, texts::Written);
     const Bytes after = ReadFile(path);
@@ -59,7 +59,7 @@ TEST(SaveCommand, FieldsReachTheImageEvenWhenTheWriteFails)
     FaultLayer files;
     files.FailAt(Call::Open, 1, EACCES);
     const TreasuryFleetFields fields{42, {9, 8, 7, 6, 5, 4}};
-    const SaveResult result = SaveCommand(image, fields, files);
+    const WriteResult result = SaveCommand(image, fields, files);
     EXPECT_EQ(result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(result.message, texts::OpenFailed);
     EXPECT_EQ(ReadTreasuryFleetFields(image), fields);

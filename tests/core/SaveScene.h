@@ -65,7 +65,7 @@ protected:
         return fields;
     }
 
-    savedata::SaveResult Save(savedata::FileLayer &files = savedata::PosixFiles())
+    savedata::WriteResult Save(savedata::FileLayer &files = savedata::PosixFiles())
     {
         return savedata::SaveCommand(image, Fields(), files, &policy);
     }

@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{
             "DoubleQuoted", "game:\n  prefix: \"/home/u/My Games/z\"\n", {"/home/u/My Games/z"}},
         ConfigCase{"SingleQuoted", "game: {prefix: '/p'}\n", {"/p"}},
+        // Read through a buffer of a guessed size first: a longer text is read whole.
+        ConfigCase{"LongerThanAPath",
+                   "game:\n  prefix: /" + std::string(5000, 'x') + "\n",
+                   {QStringLiteral("/") + QString(5000, u'x')}},
         ConfigCase{"NoPrefix", "game:\n  exe: x.exe\n", {}},
         ConfigCase{"NoGame", "prefix: /p\n", {}},
         ConfigCase{"PrefixIsAList", "game:\n  prefix: [/a, /b]\n", {}},

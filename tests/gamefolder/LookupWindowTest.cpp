@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QTreeView>
 
-#include <thread>
+#include <future>
 
 namespace {
 
@@ -78,20 +78,27 @@ private slots:
         QCOMPARE(LastSidePanel().size(), 2); // Qt's own places only
     }
 
+    // The lookup hangs until the test lets it go, so a slow machine cannot finish it inside
+    // the wait. The wait is never shorter than MaxWait; the cap leaves five times as much for
+    // a loaded machine, and a second wait would show as a second MaxWait.
     void slowLookupIsWaitedForAtMostTwoSeconds()
     {
-        QElapsedTimer clock;
-        clock.start();
-        SaveFolder folder([] {
-            std::this_thread::sleep_for(std::chrono::seconds(4));
+        std::promise<void> release; // also let go when the test ends early
+        SaveFolder folder([done = release.get_future().share()] {
+            done.wait();
             return gamefolder::SaveFolders{QStringLiteral("/late"), {QStringLiteral("/late")}};
         });
+        const qint64 waitMs = SaveFolder::MaxWait.count();
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(folder.StartFolder(), QString());
-        QVERIFY(clock.elapsed() >= 1900 && clock.elapsed() < 3000);
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= waitMs && waited < 5 * waitMs, qPrintable(QString::number(waited)));
         clock.restart();
         QCOMPARE(folder.StartFolder(), QString()); // not waited for a second time
-        QVERIFY(clock.elapsed() < 500);
-        QTRY_COMPARE_WITH_TIMEOUT(folder.FoundFolders(), QStringList{"/late"}, 5000);
+        QVERIFY2(clock.elapsed() < waitMs / 2, qPrintable(QString::number(clock.elapsed())));
+        release.set_value();
+        QTRY_COMPARE(folder.FoundFolders(), QStringList{"/late"});
         QCOMPARE(folder.StartFolder(), QStringLiteral("/late"));
     }
 

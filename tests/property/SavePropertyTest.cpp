@@ -77,7 +77,7 @@ void SaveAndCompare(Case &c, const save_model::SaveModel &expected)
     const Bytes before = testing_support::ReadFile(c.path);
     const auto backupsBefore = c.backup ? FilesIn(c.backup->folder) : std::set<fs::path>{};
 
-    const SaveResult result =
+    const WriteResult result =
         SaveCommand(c.image, c.shown, PosixFiles(), c.backup ? &*c.backup : nullptr);
     ASSERT_EQ(result.outcome, SaveOutcome::Written) << result.message << "\nafter:" << c.trail;
 

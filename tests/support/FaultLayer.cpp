@@ -10,7 +10,7 @@ const char *CallName(Call call)
     static constexpr std::array<const char *, static_cast<std::size_t>(Call::Count)> names = {
         "Open",  "Create",   "Stat",       "Seek",       "SeekExtent", "Read",
         "Write", "Truncate", "Sync",       "SyncFolder", "Rename",     "Remove",
-        "Lock",  "Close",    "ListFolder", "MakeFolder"};
+        "Lock",  "Close",    "ListFolder", "MakeFolder", "StatPath"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -32,9 +32,7 @@ void FaultLayer::StrikeAtCallNumber(unsigned number, Fault fault, int error)
 
 void FaultLayer::BeforeCall(Call call, int nth, std::function<void()> action)
 {
-    hookCall_ = call;
-    hookNth_ = nth;
-    hook_ = std::move(action);
+    hooks_.push_back({call, nth, std::move(action)});
 }
 
 int FaultLayer::TotalCalls() const
@@ -47,8 +45,10 @@ Fault FaultLayer::Strike(Call call)
     const int nth = ++calls_[Index(call)];
     const unsigned number = total_++;
     trace_.push_back(call);
-    if (hook_ && call == hookCall_ && nth == hookNth_)
-        hook_();
+    for (const Hook &hook : hooks_) {
+        if (hook.call == call && hook.nth == nth)
+            hook.action();
+    }
     const bool hit = faultCall_ == Call::Count ? static_cast<int>(number) == faultNth_
                                                : call == faultCall_ && nth == faultNth_;
     if (!hit || fault_ == Fault::None)
@@ -236,6 +236,12 @@ int FaultLayer::MakeFolder(const char *path)
 {
     return Strike(Call::MakeFolder) != Fault::None ? FailWith(error_)
                                                    : PosixFileLayer::MakeFolder(path);
+}
+
+int FaultLayer::StatPath(const char *path, struct stat &info)
+{
+    return Strike(Call::StatPath) != Fault::None ? FailWith(error_)
+                                                 : PosixFileLayer::StatPath(path, info);
 }
 
 } // namespace test_support

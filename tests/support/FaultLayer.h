@@ -30,6 +30,7 @@ enum class Call {
     Close,
     ListFolder,
     MakeFolder,
+    StatPath,
     Count
 };
 const char *CallName(Call call);
@@ -64,6 +65,7 @@ public:
     // Every other read and write is first interrupted by a signal.
     void InterruptEveryOther() { interrupt_ = true; }
     // Runs just before the nth call of that kind, as another program acting at that moment.
+    // Each call given adds one more such action.
     void BeforeCall(Call call, int nth, std::function<void()> action);
     // Reads from a descriptor once written through return their first byte flipped, as a bad
     // disk would.
@@ -96,8 +98,16 @@ public:
     int Close(int fd) override;
     int ListFolder(const char *path, std::vector<std::string> &names) override;
     int MakeFolder(const char *path) override;
+    int StatPath(const char *path, struct stat &info) override;
 
 private:
+    struct Hook
+    {
+        Call call;
+        int nth;
+        std::function<void()> action;
+    };
+
     static std::size_t Index(Call call) { return static_cast<std::size_t>(call); }
     // Counts the call, runs its hook and gives the fault it gets, or None.
     Fault Strike(Call call);
@@ -112,9 +122,7 @@ private:
     int error_ = EIO;
     FaultEffect effect_ = FaultEffect::NotStruck;
     Call struck_ = Call::Count;
-    Call hookCall_ = Call::Count;
-    int hookNth_ = 0;
-    std::function<void()> hook_;
+    std::vector<Hook> hooks_;
     std::size_t chunk_ = static_cast<std::size_t>(-1);
     bool interrupt_ = false;
     bool flip_ = false;

@@ -368,12 +368,14 @@ void DesktopTest::bundledIconDrawsAsQtsFileIcon()
     QIcon eager;
     for (const int side : sides)
         eager.addFile(folder + QStringLiteral("/%1.png").arg(side), QSize(side, side));
-    const QIcon bundled = BundledIcon(folder);
-    QCOMPARE(bundled.availableSizes(mode, state), eager.availableSizes(mode, state));
-    QCOMPARE(bundled.actualSize(size, mode, state), eager.actualSize(size, mode, state));
-    const QImage drawn = bundled.pixmap(size, mode, state).toImage();
-    QVERIFY(!drawn.isNull());
-    QCOMPARE(drawn, eager.pixmap(size, mode, state).toImage());
+    // Decoded when drawn, or the larger files decoded ahead on threads of their own.
+    for (const QIcon &bundled : {BundledIcon(folder), BundledIcon(folder, {}, 48)}) {
+        QCOMPARE(bundled.availableSizes(mode, state), eager.availableSizes(mode, state));
+        QCOMPARE(bundled.actualSize(size, mode, state), eager.actualSize(size, mode, state));
+        const QImage drawn = bundled.pixmap(size, mode, state).toImage();
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn, eager.pixmap(size, mode, state).toImage());
+    }
 }
 
 QTEST_MAIN(DesktopTest)

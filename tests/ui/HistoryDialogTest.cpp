@@ -74,45 +74,45 @@ QString DifferenceText(QDialog *dialog)
     return Child<QPlainTextEdit>(dialog, "Memo1")->toPlainText();
 }
 
-// The popup a right-click on control opened, closed again at once: its name and its entries.
-struct Popup
+// A right-click on control; the popup it opens is closed again as soon as it shows, after its
+// name and entries are taken, and with trigger its entry of that index runs. Wait for shown.
+class RightClick
 {
+public:
+    explicit RightClick(QWidget *control, int trigger = -1)
+    {
+        // A control with a menu of its own runs it in a loop of its own: close it from inside.
+        // Such a menu deletes itself on closing.
+        closer_.setInterval(5);
+        QObject::connect(&closer_, &QTimer::timeout, [this, trigger] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            closer_.stop();
+            shown = true;
+            name = menu->objectName();
+            for (const QAction *action : menu->actions()) {
+                entries << action->text();
+                enabled << action->isEnabled();
+            }
+            menu->close();
+            if (trigger >= 0)
+                menu->actions().at(trigger)->trigger();
+        });
+        closer_.start();
+        const QPoint at = control->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+        QApplication::sendEvent(control, &event);
+    }
+
     bool shown = false;
     QString name;
     QStringList entries;
     QList<bool> enabled;
-};
 
-Popup RightClick(QWidget *control, int trigger = -1)
-{
-    Popup popup;
-    // A control with a menu of its own runs it in a loop of its own: close it from inside. Such
-    // a menu deletes itself on closing.
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&popup, &closer, trigger] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        closer.stop();
-        popup.shown = true;
-        popup.name = menu->objectName();
-        for (const QAction *action : menu->actions()) {
-            popup.entries << action->text();
-            popup.enabled << action->isEnabled();
-        }
-        menu->close();
-        if (trigger >= 0)
-            menu->actions().at(trigger)->trigger();
-    });
-    closer.start();
-    const QPoint at = control->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
-    QApplication::sendEvent(control, &event);
-    for (int waited = 0; !popup.shown && waited < 500; waited += 5)
-        QTest::qWait(5);
-    return popup;
-}
+private:
+    QTimer closer_;
+};
 
 // The list's columns.
 enum { MadeColumn, OriginColumn, PinColumn, CheckColumn, SizeColumn, SummaryColumn, NoteColumn };
@@ -288,8 +288,8 @@ void HistoryDialogTest::rightClickMenu()
     else if (auto *box = qobject_cast<QComboBox *>(target))
         target = box->lineEdit();
 
-    const Popup popup = RightClick(target);
-    QVERIFY(popup.shown);
+    const RightClick popup(target);
+    QTRY_VERIFY(popup.shown);
     if (menu.isEmpty()) {
         QVERIFY(!popup.name.endsWith(QStringLiteral("Menu")));
         return;
@@ -344,7 +344,8 @@ void HistoryDialogTest::bothWaysInShowTheVersionsNewestFirst()
         differences << DifferenceText(dialog);
     });
     if (byMenu) {
-        QVERIFY(RightClick(editor.form(), 2).shown);
+        const RightClick popup(editor.form(), 2);
+        QTRY_VERIFY(popup.shown);
     } else if (!focus.isEmpty()) {
         auto *field = Child<QWidget>(editor.form(), focus.toLatin1().constData());
         QApplication::setActiveWindow(editor.form());
@@ -577,11 +578,13 @@ void HistoryDialogTest::rightClickMenuWithNothingLoaded()
 {
     EditorSession editor;
     // 読込, 書込, 履歴.
-    Popup popup = RightClick(editor.form());
-    QCOMPARE(popup.enabled.mid(0, 3), (QList<bool>{true, false, false}));
+    const RightClick before(editor.form());
+    QTRY_VERIFY(before.shown);
+    QCOMPARE(before.enabled.mid(0, 3), (QList<bool>{true, false, false}));
     editor.Load(Write("save.001", StandardSave()));
-    popup = RightClick(editor.form());
-    QCOMPARE(popup.enabled.mid(0, 3), (QList<bool>{true, true, true}));
+    const RightClick after(editor.form());
+    QTRY_VERIFY(after.shown);
+    QCOMPARE(after.enabled.mid(0, 3), (QList<bool>{true, true, true}));
 }
 
 void HistoryDialogTest::resizesWithBothPanesGrowing()

@@ -12,6 +12,9 @@
 //                         another treasury), the older version pinned, with a note, and
 //                         selected
 //
+// The same save gives the same pictures, pixel for pixel (a test compares them with
+// docs/images/): the versions are made at one fixed time, shown in UTC.
+//
 // The demo's first 織田家 stronghold has a second copy of its strength that lags behind the
 // first; the dialog shows the second copy, so that row's dialog would not match the roster.
 //
@@ -20,6 +23,8 @@
 
 #include "tests/support/TestSave.h"
 #include "tests/ui/UiDriver.h"
+
+#include "ui/UnfinishedSaves.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +38,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -110,6 +117,13 @@ bool HistoryShot(EditorSession &editor, const QDir &out)
 
 int main(int argc, char *argv[])
 {
+    // The versions are made at one fixed time, shown in local time: UTC here, for every
+    // machine alike.
+    qputenv("TZ", "UTC");
+    tzset();
+    SetBackupClock([] {
+        return std::chrono::system_clock::from_time_t(1'797'765'481); // 2026-12-20 11:18:01
+    });
     QApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: ui_screenshots OUTPUT_FOLDER [SAVE_FILE]\n");
