@@ -524,13 +524,16 @@ void THistoryDialog::Button1Click()
     const Version *version = SelectedCopy();
     if (!version || !StillUsable(*version))
         return;
+    // The rows may be recomputed while the question is open: the copy asked about is kept by
+    // its path, not by its row.
+    const std::filesystem::path copy = version->backup.path;
     const bool dropsEdits = !Calls.unsavedEdits || Calls.unsavedEdits();
     if (!AskYesNo(dropsEdits ? savedata::msg::RestoreQuestion : savedata::msg::RestoreQuestionClean,
                   Lines({Utf8(savedata::msg::FileLabel) + ShownPath(SavePath),
-                         SummaryLabel + version->summary, CopyLines(version->backup.path)})))
+                         SummaryLabel + version->summary, CopyLines(copy)})))
         return;
     const savedata::RestoreResult restored =
-        savedata::RestoreVersion(SavePath, version->backup.path.string(), Backups, Files());
+        savedata::RestoreVersion(SavePath, copy.string(), Backups, Files());
     if (!restored) {
         // A part-way failure asks at once whether to put the file as it was back.
         ReportFailedSave(SavePath, {savedata::SaveOutcome::Failed,

@@ -174,6 +174,8 @@ private slots:
     void aFileNeverWrittenHasNoVersions();
     void restorePutsTheVersionBackAndLoadsIt();
     void restoreAnsweredNoChangesNothing();
+    void restorePutsBackTheCopyAskedAboutWhenCopiesComeAndGo_data();
+    void restorePutsBackTheCopyAskedAboutWhenCopiesComeAndGo();
     void restoreThatFailsIsShownAndKeepsTheFile();
     void restoreThatFailsPartWayOffersTheFileAsItWas();
     void folderButtonOpensTheBackupsFolder();
@@ -442,6 +444,37 @@ void HistoryDialogTest::restoreAnsweredNoChangesNothing()
     QCOMPARE(ReadAll(path), versions[2]);
     QCOMPARE(editor.field(2)->value(), 99);
     QVERIFY(recorder->messages.isEmpty());
+}
+
+void HistoryDialogTest::restorePutsBackTheCopyAskedAboutWhenCopiesComeAndGo_data()
+{
+    QTest::addColumn<bool>("added");
+    QTest::newRow("a newer copy removed") << false;
+    QTest::newRow("a newer copy added") << true;
+}
+
+void HistoryDialogTest::restorePutsBackTheCopyAskedAboutWhenCopiesComeAndGo()
+{
+    QFETCH(bool, added);
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    // While the question is open (a file manager beside it, say) the rows are recomputed.
+    bool changed = false;
+    SetQuestionHook([&](const ShownMessage &) {
+        const QString newest = CopiesOf(path).first();
+        changed = added ? QFile::copy(newest, QString(newest).replace(QStringLiteral("Z.00.bak"),
+                                                                      QStringLiteral("Z.01.bak")))
+                        : QFile::remove(newest);
+        QTest::qWait(600);
+        return true;
+    });
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        ClickRow(Versions(dialog), 2);
+        Press(dialog, "Button1");
+    }));
+    QVERIFY(changed);
+    QCOMPARE(ReadAll(path), versions[0]);
 }
 
 void HistoryDialogTest::restoreThatFailsIsShownAndKeepsTheFile()
