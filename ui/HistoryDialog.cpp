@@ -380,9 +380,13 @@ void THistoryDialog::ShowRows()
 
 void THistoryDialog::Watch()
 {
-    // The folder too: a game may save through a new file renamed over the old one.
+    // The folder too: a game may save through a new file renamed over the old one. Each copy
+    // as well: a folder's watch does not see a file inside it changed in place.
     const QString save = LocalPath(SavePath);
     QStringList paths{save, QFileInfo(save).path(), LocalPath(Backups.folder)};
+    for (const Version &version : Versions)
+        if (!version.now)
+            paths << LocalPath(version.backup.path);
     paths.removeIf([](const QString &path) { return !QFileInfo::exists(path); });
     const QStringList watched = Watcher->files() + Watcher->directories();
     for (const QString &path : paths)

@@ -752,6 +752,12 @@ void HistoryDialogTest::rowsFollowTheFilesWhileOpen()
                 content == versions[1] ? QStringLiteral("同じ内容") : QStringLiteral("武将 1");
             QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 1, SummaryColumn), same, 2000);
         }
+        // A copy damaged in place is marked at once.
+        QFile damaged(CopiesOf(path).last());
+        QVERIFY(damaged.open(QIODevice::ReadWrite) && damaged.seek(100) && damaged.write("x") == 1);
+        damaged.close();
+        QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 2, CheckColumn), QStringLiteral("内容が違う"),
+                                  2000);
         // A copy removed beside the dialog goes from the list.
         QVERIFY(QFile::remove(CopiesOf(path).first()));
         QTRY_COMPARE_WITH_TIMEOUT(Versions(dialog)->topLevelItemCount(), 2, 2000);
