@@ -171,6 +171,17 @@ QString ExportSuggestion(const std::string &savePath, std::chrono::system_clock:
     return save.dir().filePath(save.fileName() + QLatin1Char(' ') + when);
 }
 
+// Above a version's values; with two rows selected it names the one shown, the row the cursor
+// is on.
+QString ValuesHeading(const QString &shown, bool now)
+{
+    if (now)
+        return QStringLiteral("今のファイルの値（武将・拠点、資金と軍船）：");
+    const QString which =
+        shown.isEmpty() ? QStringLiteral("選んだ版") : shown + QStringLiteral(" の版");
+    return which + QStringLiteral("の値（今のファイルと違う武将・拠点、資金と軍船）：");
+}
+
 } // namespace
 
 void SetFolderOpener(FolderOpener opener)
@@ -493,7 +504,9 @@ void THistoryDialog::ShowSelection()
                 shown.now ? nothing.bytes : (now.bytes ? now.bytes->bytes : nothing.bytes)));
     }
     if (Tabs1->currentWidget() == ValuesPage)
-        heading = QStringLiteral("選んだ版の値（今のファイルと違う武将・拠点、資金と軍船）：");
+        heading = selected.size() > 1 && item && row < Versions.size()
+                      ? ValuesHeading(Versions[row].made, Versions[row].now)
+                      : ValuesHeading({}, false);
     Label2->setText(heading);
     Memo1->setPlainText(Lines(differences));
     Memo2->setPlainText(Lines(values));

@@ -652,6 +652,16 @@ void HistoryDialogTest::twoVersionsCompareWithEachOther()
         QVERIFY(Child<QLabel>(dialog, "Label2")->text().contains(RowText(dialog, 2, 0)));
         for (const char *button : {"Button1", "Button4", "Button5"})
             QVERIFY2(!Enabled(dialog, button), button);
+        // The values shown are those of the row the cursor is on, and the heading names it.
+        auto *tabs = Child<QTabWidget>(dialog, "Tabs1");
+        tabs->setCurrentIndex(1);
+        const QString heading = Child<QLabel>(dialog, "Label2")->text();
+        QVERIFY2(heading.startsWith(RowText(dialog, 2, 0)), qPrintable(heading));
+        CtrlClickRow(Versions(dialog), 2);
+        CtrlClickRow(Versions(dialog), 0);
+        QVERIFY(
+            Child<QLabel>(dialog, "Label2")->text().startsWith(QStringLiteral("今のファイルの値")));
+        tabs->setCurrentIndex(0);
         // A copy and the file now: as for the copy alone.
         ClickRow(Versions(dialog), 0);
         CtrlClickRow(Versions(dialog), 2);
