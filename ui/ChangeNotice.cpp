@@ -71,10 +71,12 @@ void ChangeNotice::Clear()
 // Right-aligned in the tab row, no taller than the tabs; the tabs use about 170 px of 433.
 void ChangeNotice::Place()
 {
+    // A gap above keeps it clear of the buttons that end just over the tab row.
+    constexpr int Gap = 2;
     const QTabBar *tabs = Pages->tabBar();
-    const int height = std::max(tabs->height(), tabs->sizeHint().height()) - 2;
+    const int height = std::max(tabs->height(), tabs->sizeHint().height()) - 2 * Gap;
     Reload->setFixedHeight(height);
     const QSize size(sizeHint().width(), height);
     const QRect row = Pages->geometry();
-    setGeometry(row.right() - size.width(), row.top(), size.width(), size.height());
+    setGeometry(row.right() - size.width(), row.top() + Gap, size.width(), size.height());
 }

@@ -60,6 +60,7 @@ void SaveWatcher::Stop()
     if (!Watcher.directories().isEmpty())
         Watcher.removePaths(Watcher.directories());
     const bool differed = Last.differs;
+    WatchedFile = WatchedFolder = 0;
     Path.clear();
     Last = {};
     LastStamp = {};
@@ -72,15 +73,39 @@ QString SaveWatcher::Summary() const
     return Utf8(Last.summary);
 }
 
-// A save replaced through a new file and a rename, or a folder made anew, loses its watch:
-// it is taken up again whenever the path is there.
+namespace {
+
+std::int64_t InodeOf(const QString &path)
+{
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return static_cast<std::int64_t>(info.st_ino);
+}
+
+// Watches path in watcher as the inode it names now; watched is the inode last watched.
+void Rearm(QFileSystemWatcher &watcher, const QString &path, const QStringList &watching,
+           std::int64_t &watched)
+{
+    const std::int64_t now = InodeOf(path);
+    if (watching.contains(path) && now == watched)
+        return;
+    if (watching.contains(path))
+        watcher.removePath(path);
+    watched = now;
+    if (now != 0)
+        watcher.addPath(path);
+}
+
+} // namespace
+
+// A save replaced through a new file and a rename, or a folder made anew, loses its watch or
+// keeps watching the old one: it is taken up again whenever the path names another inode.
 void SaveWatcher::Arm()
 {
-    const QString folder = QFileInfo(Path).absolutePath();
-    if (!Watcher.directories().contains(folder) && QFileInfo(folder).isDir())
-        Watcher.addPath(folder);
-    if (!Watcher.files().contains(Path) && QFileInfo::exists(Path))
-        Watcher.addPath(Path);
+    Rearm(Watcher, QFileInfo(Path).absolutePath(), Watcher.directories(), WatchedFolder);
+    Rearm(Watcher, Path, Watcher.files(), WatchedFile);
 }
 
 void SaveWatcher::Soon()

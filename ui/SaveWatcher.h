@@ -56,5 +56,8 @@ private:
     };
     Stamp LastStamp;
     Stamp StampNow() const;
+    // The file and folder the watches were set on; a watch follows its inode, so a path that
+    // names another one now is watched anew.
+    std::int64_t WatchedFile = 0, WatchedFolder = 0;
     savedata::DiskChange Last;
 };

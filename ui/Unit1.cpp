@@ -252,7 +252,8 @@ void TForm1::InstallRosterMenu(QTreeWidget *list, QMenu *windowMenu)
 {
     auto *menu = new QMenu(list);
     menu->setObjectName(list->objectName() + QStringLiteral("Menu"));
-    auto *preset = new QAction(QStringLiteral("この勢力の全員に推奨値"), menu);
+    // Owned by the roster: the menu's clear() deletes the actions it owns.
+    auto *preset = new QAction(QStringLiteral("この勢力の全員に推奨値"), list);
     preset->setObjectName(QStringLiteral("HousePresetEntry"));
     connect(preset, &QAction::triggered, this,
             [this, list] { RunHandler([this, list] { HouseWidePreset(list); }); });

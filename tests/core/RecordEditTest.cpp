@@ -172,4 +172,43 @@ TEST(RecordNames, DialogsShowTheNameField)
     EXPECT_EQ(KyotenName(image, 3), "安城ABCD");
 }
 
+// "この勢力の全員に推奨値": each listed record exactly as 推奨値 then OK writes it, the
+// strongholds' second copies included; records of other houses and spare slots stay.
+TEST_F(Edits, HousePresetGivesEveryListedRecordThePreset)
+{
+    SaveBuilder file(22);
+    file.Busyo(3, 9).Busyo(40, 9).Busyo(41, 8).Kyoten(0, 9).Kyoten(61, 9).Kyoten(62, 9);
+    FillImage(image, file.bytes());
+    before = Flat();
+    EXPECT_EQ(ApplyHousePreset(image, RecordKind::Warlord, 9), 2u);
+    EXPECT_EQ(ApplyHousePreset(image, RecordKind::Stronghold, 9), 2u); // slot 62 is none
+    Bytes expected = before;
+    for (std::size_t index : {3, 40})
+        for (const auto &[at, value] :
+             {std::pair{15, 10}, std::pair{19, 60}, std::pair{20, 60}, std::pair{21, 60}})
+            expected[BusyoAt(index) + at] = static_cast<std::uint8_t>(value);
+    const Bytes kyoten = {60, 60, 60, 60, 80, 13, 80, 60, 60, 60}; // bytes 163..172
+    for (std::size_t index : {0, 61})
+        std::copy(kyoten.begin(), kyoten.end(),
+                  expected.begin() + static_cast<long>(KyotenAt(index) + KyotenValuesAt));
+    EXPECT_EQ(Flat(), expected);
+}
+
+// A committed main-page field writes its own bytes only: a fleet field leaves a negative
+// treasury as it is, the treasury field its four bytes.
+TEST_F(Edits, OneMainPageFieldWritesItsOwnBytes)
+{
+    FillImage(image, SaveBuilder(23).Treasury(-5).Fleet({1, 2, 3, 4, 5, 6}).bytes());
+    before = Flat();
+    const std::size_t treasury = BlockALength + BlockBLength, fleet = treasury + TreasuryLength;
+    ApplyTreasuryFleetField(image, 4, 300);
+    EXPECT_EQ(DiffOffsets(before, Flat()), (std::vector<std::size_t>{fleet + 3}));
+    EXPECT_EQ(Flat()[fleet + 3], 255); // the field keeps 0..255
+    ApplyTreasuryFleetField(image, 0, 70000);
+    const Bytes after = Flat();
+    EXPECT_EQ((Bytes(after.begin() + static_cast<long>(treasury),
+                     after.begin() + static_cast<long>(fleet))),
+              TreasuryBytes(70000));
+}
+
 } // namespace

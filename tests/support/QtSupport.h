@@ -70,5 +70,9 @@ inline const QString VersionNotASave = Text(texts::VersionNotASave);
 inline const QString FolderNotOpened = Text(texts::FolderNotOpened);
 inline const QString NoSpace = Text(texts::NoSpace);
 inline const QString PutBackQuestion = Text(texts::PutBackQuestion);
+inline const QString NotASaveQuestion = Text(texts::NotASaveQuestion);
+inline const QString ReloadQuestion = Text(texts::ReloadQuestion);
+inline const QString ChangedNotice = Text(texts::ChangedNotice);
+inline const QString ReloadButton = Text(texts::ReloadButton);
 
 } // namespace testing_support::qtexts
