@@ -171,8 +171,8 @@ QString ExportSuggestion(const std::string &savePath, std::chrono::system_clock:
     return save.dir().filePath(save.fileName() + QLatin1Char(' ') + when);
 }
 
-// Above a version's values; with two rows selected it names the one shown, the row the cursor
-// is on.
+// Above a version's values: those of the file now are all shown; with two rows selected it
+// names the one shown, the row the cursor is on.
 QString ValuesHeading(const QString &shown, bool now)
 {
     if (now)
@@ -504,8 +504,9 @@ void THistoryDialog::ShowSelection()
                 shown.now ? nothing.bytes : (now.bytes ? now.bytes->bytes : nothing.bytes)));
     }
     if (Tabs1->currentWidget() == ValuesPage)
-        heading = selected.size() > 1 && item && row < Versions.size()
-                      ? ValuesHeading(Versions[row].made, Versions[row].now)
+        heading = item && row < Versions.size()
+                      ? ValuesHeading(selected.size() > 1 ? Versions[row].made : QString(),
+                                      Versions[row].now)
                       : ValuesHeading({}, false);
     Label2->setText(heading);
     Memo1->setPlainText(Lines(differences));

@@ -661,6 +661,9 @@ void HistoryDialogTest::twoVersionsCompareWithEachOther()
         CtrlClickRow(Versions(dialog), 0);
         QVERIFY(
             Child<QLabel>(dialog, "Label2")->text().startsWith(QStringLiteral("今のファイルの値")));
+        ClickRow(Versions(dialog), 0);
+        QVERIFY(
+            Child<QLabel>(dialog, "Label2")->text().startsWith(QStringLiteral("今のファイルの値")));
         tabs->setCurrentIndex(0);
         // A copy and the file now: as for the copy alone.
         ClickRow(Versions(dialog), 0);
