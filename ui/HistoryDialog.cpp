@@ -562,7 +562,8 @@ void THistoryDialog::Button1Click()
     accept();
     if (Calls.reload)
         Calls.reload();
-    ShowMessage(MessageIcon::Information, restored.message, BackupDetail(restored.backup));
+    ShowMessage(MessageIcon::Information, restored.message,
+                BackupDetail(restored.backup, restored.backupOrigin));
 }
 
 void THistoryDialog::Button2Click()

@@ -407,6 +407,8 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     QVERIFY(recorder->askedQuestions.first().informative.contains(
         "今のファイルとの違い：武将 1 / 資金"));
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Restored}}));
+    // The copy kept holds the file as it was before the restore, and is named so.
+    QCOMPARE(recorder->messages.first().informative.split('\n').value(0), BeforeRestoreLabel);
     QCOMPARE(ReadAll(path), versions[0]);
     QCOMPARE(Inode(path), inode);
     // The file as it was became one more version.
