@@ -29,6 +29,8 @@ inline constexpr std::string_view BackupLabel = "書込前の状態のバック�
 // When the state before was the game's version, which the player chose to overwrite.
 inline constexpr std::string_view GamesVersionLabel =
     "書込前の状態（ゲームが保存した版）のバックアップ：";
+// When a restore from 履歴 replaced the file: the copy holds the file as it was before it.
+inline constexpr std::string_view BeforeRestoreLabel = "戻す前の状態のバックアップ：";
 // Under the confirmation, when the save was verified but old copies could not be tidied.
 inline constexpr std::string_view PruneProblem = "古いバックアップを整理できませんでした：";
 // At the start or a load, after records of unfinished saves that could not be trusted.

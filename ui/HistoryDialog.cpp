@@ -171,6 +171,17 @@ QString ExportSuggestion(const std::string &savePath, std::chrono::system_clock:
     return save.dir().filePath(save.fileName() + QLatin1Char(' ') + when);
 }
 
+// Above a version's values: those of the file now are all shown; with two rows selected it
+// names the one shown, the row the cursor is on.
+QString ValuesHeading(const QString &shown, bool now)
+{
+    if (now)
+        return QStringLiteral("今のファイルの値（武将・拠点、資金と軍船）：");
+    const QString which =
+        shown.isEmpty() ? QStringLiteral("選んだ版") : shown + QStringLiteral(" の版");
+    return which + QStringLiteral("の値（今のファイルと違う武将・拠点、資金と軍船）：");
+}
+
 } // namespace
 
 void SetFolderOpener(FolderOpener opener)
@@ -380,9 +391,13 @@ void THistoryDialog::ShowRows()
 
 void THistoryDialog::Watch()
 {
-    // The folder too: a game may save through a new file renamed over the old one.
+    // The folder too: a game may save through a new file renamed over the old one. Each copy
+    // as well: a folder's watch does not see a file inside it changed in place.
     const QString save = LocalPath(SavePath);
     QStringList paths{save, QFileInfo(save).path(), LocalPath(Backups.folder)};
+    for (const Version &version : Versions)
+        if (!version.now)
+            paths << LocalPath(version.backup.path);
     paths.removeIf([](const QString &path) { return !QFileInfo::exists(path); });
     const QStringList watched = Watcher->files() + Watcher->directories();
     for (const QString &path : paths)
@@ -489,7 +504,10 @@ void THistoryDialog::ShowSelection()
                 shown.now ? nothing.bytes : (now.bytes ? now.bytes->bytes : nothing.bytes)));
     }
     if (Tabs1->currentWidget() == ValuesPage)
-        heading = QStringLiteral("選んだ版の値（今のファイルと違う武将・拠点、資金と軍船）：");
+        heading = item && row < Versions.size()
+                      ? ValuesHeading(selected.size() > 1 ? Versions[row].made : QString(),
+                                      Versions[row].now)
+                      : ValuesHeading({}, false);
     Label2->setText(heading);
     Memo1->setPlainText(Lines(differences));
     Memo2->setPlainText(Lines(values));
@@ -524,13 +542,16 @@ void THistoryDialog::Button1Click()
     const Version *version = SelectedCopy();
     if (!version || !StillUsable(*version))
         return;
+    // The rows may be recomputed while the question is open: the copy asked about is kept by
+    // its path, not by its row.
+    const std::filesystem::path copy = version->backup.path;
     const bool dropsEdits = !Calls.unsavedEdits || Calls.unsavedEdits();
     if (!AskYesNo(dropsEdits ? savedata::msg::RestoreQuestion : savedata::msg::RestoreQuestionClean,
                   Lines({Utf8(savedata::msg::FileLabel) + ShownPath(SavePath),
-                         SummaryLabel + version->summary, CopyLines(version->backup.path)})))
+                         SummaryLabel + version->summary, CopyLines(copy)})))
         return;
     const savedata::WriteResult restored =
-        savedata::RestoreVersion(SavePath, version->backup.path.string(), Backups, Files());
+        savedata::RestoreVersion(SavePath, copy.string(), Backups, Files());
     if (!restored) {
         // A part-way failure asks at once whether to put the file as it was back.
         ReportFailedSave(SavePath, restored);
@@ -541,7 +562,8 @@ void THistoryDialog::Button1Click()
     accept();
     if (Calls.reload)
         Calls.reload();
-    ShowMessage(MessageIcon::Information, restored.message, BackupDetail(restored.backup));
+    ShowMessage(MessageIcon::Information, restored.message,
+                BackupDetail(restored.backup, restored.backupOrigin));
 }
 
 void THistoryDialog::Button2Click()

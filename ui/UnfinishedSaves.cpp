@@ -97,9 +97,11 @@ QString BackupDetail(const std::filesystem::path &backup, savedata::BackupOrigin
 {
     if (backup.empty())
         return {};
-    const std::string_view label = origin == savedata::BackupOrigin::GamesVersion
-                                       ? savedata::msg::GamesVersionLabel
-                                       : savedata::msg::BackupLabel;
+    std::string_view label = savedata::msg::BackupLabel;
+    if (origin == savedata::BackupOrigin::GamesVersion)
+        label = savedata::msg::GamesVersionLabel;
+    else if (origin == savedata::BackupOrigin::BeforeRestore)
+        label = savedata::msg::BeforeRestoreLabel;
     return Lines({Utf8(label), CopyLines(backup)});
 }
 

@@ -9,6 +9,7 @@
 #include "ui/HistoryMenu.h"
 #include "ui/MessageBox.h"
 #include "ui/SaveFolder.h"
+#include "ui/SaveNames.h"
 #include "ui/SaveWatcher.h"
 #include "ui/UnfinishedSaves.h"
 #include "ui/Unit2.h"
@@ -66,11 +67,13 @@ QString DroppedFile(const QDropEvent &event)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-// The informative line under a refused load: the file's name and why, from the file system.
+// The informative line under a refused load: the file by its full path (the home as "~") and
+// why, from the file system.
 QString WhyNotLoaded(const QString &path)
 {
     return Utf8(savedata::DescribeLoadProblem(
-        path.toStdString(), savedata::ExaminePath(QFile::encodeName(path).toStdString())));
+        ShownPath(path).toStdString(),
+        savedata::ExaminePath(QFile::encodeName(path).toStdString())));
 }
 
 // Undo steps of one main-page field merge; each field has its own.

@@ -23,6 +23,7 @@ inline constexpr std::string_view ChangedSinceLoad =
 inline constexpr std::string_view FileLabel = "ファイル：";
 inline constexpr std::string_view ReasonLabel = "理由：";
 inline constexpr std::string_view BackupLabel = "書込前の状態のバックアップ：";
+inline constexpr std::string_view BeforeRestoreLabel = "戻す前の状態のバックアップ：";
 inline constexpr std::string_view PutBackQuestion =
     "書込が途中で終わり、ファイルには新旧の内容が混ざっています。書込前の状態に戻しますか？";
 inline constexpr std::string_view UnfinishedQuestion =

@@ -55,6 +55,7 @@ inline const QString ChangedSinceLoad = Text(texts::ChangedSinceLoad);
 inline const QString UnfinishedQuestion = Text(texts::UnfinishedQuestion);
 inline const QString PutBackDone = Text(texts::PutBackDone);
 inline const QString BackupLabel = Text(texts::BackupLabel);
+inline const QString BeforeRestoreLabel = Text(texts::BeforeRestoreLabel);
 inline const QString FileLabel = Text(texts::FileLabel);
 inline const QString RecordsDropped = Text(texts::RecordsDropped);
 inline const QString NothingToShow = Text(texts::NothingToShow);

@@ -290,12 +290,16 @@ void DesktopTest::refusedLoadSaysWhichFileAndWhy()
     else if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 
+    // The file is named by its full path, the home as "~".
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir->path()));
     EditorSession editor;
     editor.Load(path);
+    qputenv("HOME", home);
     QCOMPARE(recorder->messages.size(), 1);
     const ShownMessage shown = recorder->messages.first();
     QCOMPARE(shown, (ShownMessage{MessageIcon::Error, message}));
-    QVERIFY2(shown.informative.startsWith("「" + path + "」"), qPrintable(shown.informative));
+    QVERIFY2(shown.informative.startsWith("「~/save.001」"), qPrintable(shown.informative));
     QVERIFY2(shown.informative.contains(reason), qPrintable(shown.informative));
 }
 

@@ -174,6 +174,8 @@ private slots:
     void aFileNeverWrittenHasNoVersions();
     void restorePutsTheVersionBackAndLoadsIt();
     void restoreAnsweredNoChangesNothing();
+    void restorePutsBackTheCopyAskedAboutWhenCopiesComeAndGo_data();
+    void restorePutsBackTheCopyAskedAboutWhenCopiesComeAndGo();
     void restoreThatFailsIsShownAndKeepsTheFile();
     void restoreThatFailsPartWayOffersTheFileAsItWas();
     void folderButtonOpensTheBackupsFolder();
@@ -406,6 +408,8 @@ void HistoryDialogTest::restorePutsTheVersionBackAndLoadsIt()
     QVERIFY(recorder->askedQuestions.first().informative.contains(
         "今のファイルとの違い：武将 1 / 資金"));
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Restored}}));
+    // The copy kept holds the file as it was before the restore, and is named so.
+    QCOMPARE(recorder->messages.first().informative.split('\n').value(0), BeforeRestoreLabel);
     QCOMPARE(ReadAll(path), versions[0]);
     QCOMPARE(Inode(path), inode);
     // The file as it was became one more version.
@@ -444,6 +448,37 @@ void HistoryDialogTest::restoreAnsweredNoChangesNothing()
     QCOMPARE(ReadAll(path), versions[2]);
     QCOMPARE(editor.field(2)->value(), 99);
     QVERIFY(recorder->messages.isEmpty());
+}
+
+void HistoryDialogTest::restorePutsBackTheCopyAskedAboutWhenCopiesComeAndGo_data()
+{
+    QTest::addColumn<bool>("added");
+    QTest::newRow("a newer copy removed") << false;
+    QTest::newRow("a newer copy added") << true;
+}
+
+void HistoryDialogTest::restorePutsBackTheCopyAskedAboutWhenCopiesComeAndGo()
+{
+    QFETCH(bool, added);
+    EditorSession editor;
+    const QString path = Write("save.001", StandardSave());
+    const QList<QByteArray> versions = SaveTwice(editor, path);
+    // While the question is open (a file manager beside it, say) the rows are recomputed.
+    bool changed = false;
+    SetQuestionHook([&](const ShownMessage &) {
+        const QString newest = CopiesOf(path).first();
+        changed = added ? QFile::copy(newest, QString(newest).replace(QStringLiteral("Z.00.bak"),
+                                                                      QStringLiteral("Z.01.bak")))
+                        : QFile::remove(newest);
+        QTest::qWait(600);
+        return true;
+    });
+    QVERIFY(InHistory(editor, [](QDialog *dialog) {
+        ClickRow(Versions(dialog), 2);
+        Press(dialog, "Button1");
+    }));
+    QVERIFY(changed);
+    QCOMPARE(ReadAll(path), versions[0]);
 }
 
 void HistoryDialogTest::restoreThatFailsIsShownAndKeepsTheFile()
@@ -623,6 +658,19 @@ void HistoryDialogTest::twoVersionsCompareWithEachOther()
         QVERIFY(Child<QLabel>(dialog, "Label2")->text().contains(RowText(dialog, 2, 0)));
         for (const char *button : {"Button1", "Button4", "Button5"})
             QVERIFY2(!Enabled(dialog, button), button);
+        // The values shown are those of the row the cursor is on, and the heading names it.
+        auto *tabs = Child<QTabWidget>(dialog, "Tabs1");
+        tabs->setCurrentIndex(1);
+        const QString heading = Child<QLabel>(dialog, "Label2")->text();
+        QVERIFY2(heading.startsWith(RowText(dialog, 2, 0)), qPrintable(heading));
+        CtrlClickRow(Versions(dialog), 2);
+        CtrlClickRow(Versions(dialog), 0);
+        QVERIFY(
+            Child<QLabel>(dialog, "Label2")->text().startsWith(QStringLiteral("今のファイルの値")));
+        ClickRow(Versions(dialog), 0);
+        QVERIFY(
+            Child<QLabel>(dialog, "Label2")->text().startsWith(QStringLiteral("今のファイルの値")));
+        tabs->setCurrentIndex(0);
         // A copy and the file now: as for the copy alone.
         ClickRow(Versions(dialog), 0);
         CtrlClickRow(Versions(dialog), 2);
@@ -723,6 +771,12 @@ void HistoryDialogTest::rowsFollowTheFilesWhileOpen()
                 content == versions[1] ? QStringLiteral("同じ内容") : QStringLiteral("武将 1");
             QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 1, SummaryColumn), same, 2000);
         }
+        // A copy damaged in place is marked at once.
+        QFile damaged(CopiesOf(path).last());
+        QVERIFY(damaged.open(QIODevice::ReadWrite) && damaged.seek(100) && damaged.write("x") == 1);
+        damaged.close();
+        QTRY_COMPARE_WITH_TIMEOUT(RowText(dialog, 2, CheckColumn), QStringLiteral("内容が違う"),
+                                  2000);
         // A copy removed beside the dialog goes from the list.
         QVERIFY(QFile::remove(CopiesOf(path).first()));
         QTRY_COMPARE_WITH_TIMEOUT(Versions(dialog)->topLevelItemCount(), 2, 2000);
