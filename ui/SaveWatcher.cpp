@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 
 #include <sys/stat.h>
 
@@ -28,8 +29,16 @@ SaveWatcher::SaveWatcher(const savedata::SaveImage &image, QObject *parent)
                 Look();
         });
     });
-    connect(&Watcher, &QFileSystemWatcher::fileChanged, this, &SaveWatcher::Soon);
-    connect(&Watcher, &QFileSystemWatcher::directoryChanged, this, &SaveWatcher::Soon);
+}
+
+QFileSystemWatcher &SaveWatcher::Watches()
+{
+    if (!Watcher) {
+        Watcher = new QFileSystemWatcher(this);
+        connect(Watcher, &QFileSystemWatcher::fileChanged, this, &SaveWatcher::Soon);
+        connect(Watcher, &QFileSystemWatcher::directoryChanged, this, &SaveWatcher::Soon);
+    }
+    return *Watcher;
 }
 
 void SaveWatcher::Restart()
@@ -55,10 +64,10 @@ void SaveWatcher::Stop()
 {
     Settle.stop();
     Poll.stop();
-    if (!Watcher.files().isEmpty())
-        Watcher.removePaths(Watcher.files());
-    if (!Watcher.directories().isEmpty())
-        Watcher.removePaths(Watcher.directories());
+    if (Watcher && !Watcher->files().isEmpty())
+        Watcher->removePaths(Watcher->files());
+    if (Watcher && !Watcher->directories().isEmpty())
+        Watcher->removePaths(Watcher->directories());
     const bool differed = Last.differs;
     WatchedFile = WatchedFolder = 0;
     Path.clear();
@@ -104,8 +113,9 @@ void Rearm(QFileSystemWatcher &watcher, const QString &path, const QStringList &
 // keeps watching the old one: it is taken up again whenever the path names another inode.
 void SaveWatcher::Arm()
 {
-    Rearm(Watcher, QFileInfo(Path).absolutePath(), Watcher.directories(), WatchedFolder);
-    Rearm(Watcher, Path, Watcher.files(), WatchedFile);
+    QFileSystemWatcher &watcher = Watches();
+    Rearm(watcher, QFileInfo(Path).absolutePath(), watcher.directories(), WatchedFolder);
+    Rearm(watcher, Path, watcher.files(), WatchedFile);
 }
 
 void SaveWatcher::Soon()

@@ -5,12 +5,13 @@
 #include "savedata/DiskChange.h"
 #include "savedata/SaveImage.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+
+class QFileSystemWatcher;
 
 class SaveWatcher : public QObject
 {
@@ -38,12 +39,14 @@ signals:
 
 private:
     void Arm();
+    QFileSystemWatcher &Watches();
     void Soon();
     void Look();
 
     const savedata::SaveImage &Image;
     QString Path;
-    QFileSystemWatcher Watcher;
+    // Made with the first watch: until a save is loaded there is nothing to watch.
+    QFileSystemWatcher *Watcher = nullptr;
     // Writes come in several pieces: the look waits until they have stopped for a moment.
     QTimer Settle;
     // Some file systems send no events, and a replaced folder drops its watch: a slow look

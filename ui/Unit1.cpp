@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QShortcut>
+#include <QStringList>
 #include <QUrl>
 
 #include <exception>
@@ -139,8 +140,12 @@ TForm1::TForm1()
     FixMainWindowFrame(this);
     DescribeFields(this);
     DescribeTreasuryFleet();
+    // All houses in one insertion: item by item, the box takes up and lays out each new
+    // first row and size again.
+    QStringList houses;
     for (std::string_view house : savedata::FactionNames)
-        ComboBox1->addItem(Utf8(house));
+        houses << Utf8(house);
+    ComboBox1->addItems(houses);
     // Edited text that is no house leaves the list as it is.
     ComboBox1->setCompleter(nullptr);
     KeepWheelToFocused(ComboBox1);
