@@ -36,8 +36,12 @@ constexpr char Folded(char c)
 bool MayHoldGameKey(std::string_view text)
 {
     constexpr std::size_t length = GameKeyName.size();
-    for (std::size_t end = text.find(']'); end != std::string_view::npos;
-         end = text.find(']', end + 1)) {
+    for (std::size_t close = text.find(']'); close != std::string_view::npos;
+         close = text.find(']', close + 1)) {
+        // A key written with a separator at its end names the same key.
+        std::size_t end = close;
+        while (end > 0 && text[end - 1] == '\\')
+            --end;
         if (end < length)
             continue;
         const std::string_view name = text.substr(end - length, length);

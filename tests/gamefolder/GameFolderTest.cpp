@@ -114,6 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
             "OtherCaseTrailingBackslash",
             MachineFile(GameKeyLine + "\"path\"=\"c:\\\\PROGRAM FILES\\\\zomar\\\\\"\n", Win32),
             true},
+        // The reader takes a key written with a separator at its end for the key itself.
+        FolderCase{"KeyWithTrailingSeparator",
+                   MachineFile("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App "
+                               "Paths\\\\ZOMAR1.EXE\\\\] 1797731820\n" +
+                               GamePath),
+                   true},
         FolderCase{"KeyNameInOtherCase",
                    MachineFile("[software\\\\microsoft\\\\windows\\\\currentversion\\\\app "
                                "paths\\\\Zomar1.Exe] 1797731820\n" +
