@@ -30,25 +30,49 @@ constexpr char Folded(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// Whether a key's name ends in the game's key name, in any letter case. "]" ends the key
+// Whether the key line closed at `close` may name the game's key. The wineserver writes the
+// key's last part as plain ASCII, so the bytes tell; a part with an escape in it (an odd run
+// of backslashes, rare in real files) is left to the reader, as are separators at the end.
+bool MayNameGameKey(std::string_view text, std::size_t close)
+{
+    std::size_t end = close;
+    while (end > 0 && text[end - 1] == '\\')
+        --end;
+    if ((close - end) % 2 == 1)
+        return true; // "\]" is no end of the key: let the reader see
+    // An escape is a few bytes long: one further back than this cannot touch the name's end.
+    constexpr std::size_t Reach = 64;
+    const std::size_t floor = end > Reach ? end - Reach : 0;
+    std::size_t start = end;
+    while (start > floor && text[start - 1] != '[' && text[start - 1] != '\n') {
+        if (text[start - 1] != '\\') {
+            --start;
+            continue;
+        }
+        std::size_t run = start;
+        while (run > 0 && text[run - 1] == '\\')
+            --run;
+        if ((start - run) % 2 == 1)
+            return true; // an escape in the last part
+        break;           // a separator before it
+    }
+    constexpr std::size_t length = GameKeyName.size();
+    if (end - start < length)
+        return false;
+    const std::string_view name = text.substr(end - length, length);
+    return std::equal(name.begin(), name.end(), GameKeyName.begin(),
+                      [](char a, char b) { return Folded(a) == b; });
+}
+
+// Whether any key's name may end in the game's key name, in any letter case. "]" ends the key
 // lines and hardly occurs elsewhere, so this runs at the speed of memchr and never parses the
 // registries of other games; the reader decides on what it lets through.
 bool MayHoldGameKey(std::string_view text)
 {
-    constexpr std::size_t length = GameKeyName.size();
     for (std::size_t close = text.find(']'); close != std::string_view::npos;
-         close = text.find(']', close + 1)) {
-        // A key written with a separator at its end names the same key.
-        std::size_t end = close;
-        while (end > 0 && text[end - 1] == '\\')
-            --end;
-        if (end < length)
-            continue;
-        const std::string_view name = text.substr(end - length, length);
-        if (std::equal(name.begin(), name.end(), GameKeyName.begin(),
-                       [](char a, char b) { return Folded(a) == b; }))
+         close = text.find(']', close + 1))
+        if (MayNameGameKey(text, close))
             return true;
-    }
     return false;
 }
 

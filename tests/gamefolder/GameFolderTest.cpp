@@ -120,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "Paths\\\\ZOMAR1.EXE\\\\] 1797731820\n" +
                                GamePath),
                    true},
+        // In the file "\M" stands for "M" and "\x0058" for "X": the reader takes the key, and so
+        // must the quick look.
+        FolderCase{"KeyNameWithAnEscape",
+                   MachineFile("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App "
+                               "Paths\\\\ZO\\MAR1.E\\x0058E] 1797731820\n" +
+                               GamePath),
+                   true},
         FolderCase{"KeyNameInOtherCase",
                    MachineFile("[software\\\\microsoft\\\\windows\\\\currentversion\\\\app "
                                "paths\\\\Zomar1.Exe] 1797731820\n" +
