@@ -335,22 +335,6 @@ void BadInputTest::diskRefusingTheWriteChangesNothing()
 
 namespace {
 
-// A save stopped part-way by a full disk, as a killed editor would leave it: the journal
-// record and a file holding old and new regions.
-void LeaveAnUnfinishedSave(const QString &path)
-{
-    savedata::SaveImage image;
-    QVERIFY(savedata::AllocWork(image));
-    QVERIFY(savedata::ReadBlocks(image, QFile::encodeName(path).toStdString()));
-    image.BlockA()[5] ^= 0x5A;
-    savedata::TreasuryFleetFields fields = savedata::ReadTreasuryFleetFields(image);
-    fields.Treasury = 4321;
-    test_support::FaultLayer files;
-    files.FailAt(test_support::Call::Write, 5, ENOSPC); // the treasury's write
-    const savedata::BackupPolicy policy = PlayerBackups();
-    QVERIFY(savedata::SaveCommand(image, fields, files, &policy).unfinished);
-}
-
 int TreasuryIn(const QByteArray &file)
 {
     std::int32_t value = 0;

@@ -1069,18 +1069,9 @@ void HistoryDialogTest::originsSayWhereEachCopyCameFrom()
 
     // A save killed part-way, put back at the next load: what it left is kept too.
     const QString other = Write("save.002", StandardSave());
-    {
-        savedata::SaveImage image;
-        QVERIFY(savedata::AllocWork(image));
-        QVERIFY(savedata::ReadBlocks(image, QFile::encodeName(other).toStdString()));
-        image.BlockA()[5] ^= 0x5A;
-        savedata::TreasuryFleetFields fields = savedata::ReadTreasuryFleetFields(image);
-        fields.Treasury = 4321;
-        test_support::FaultLayer files;
-        files.FailAt(test_support::Call::Write, 5, ENOSPC); // the treasury's write
-        const savedata::BackupPolicy policy = PlayerBackups();
-        QVERIFY(savedata::SaveCommand(image, fields, files, &policy).unfinished);
-    }
+    LeaveAnUnfinishedSave(other);
+    if (QTest::currentTestFailed())
+        return;
     editor.Load(other);
     QCOMPARE(recorder->questions.last(), UnfinishedQuestion);
     QCOMPARE(newestOrigin(), QStringLiteral("途中の書込"));

@@ -1,8 +1,11 @@
 #include "tests/ui/UiDriver.h"
 
+#include "tests/support/FaultLayer.h"
 #include "tests/support/QtSupport.h"
 
+#include "savedata/SaveCommand.h"
 #include "ui/FileDialog.h"
+#include "ui/UnfinishedSaves.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -224,4 +228,18 @@ QList<int> EditorSession::fieldValues() const
     for (int n = 1; n <= 7; ++n)
         values << field(n)->value();
     return values;
+}
+
+void LeaveAnUnfinishedSave(const QString &path)
+{
+    savedata::SaveImage image;
+    QVERIFY(savedata::AllocWork(image));
+    QVERIFY(savedata::ReadBlocks(image, QFile::encodeName(path).toStdString()));
+    image.BlockA()[5] ^= 0x5A;
+    savedata::TreasuryFleetFields fields = savedata::ReadTreasuryFleetFields(image);
+    fields.Treasury = 4321;
+    test_support::FaultLayer files;
+    files.FailAt(test_support::Call::Write, 5, ENOSPC); // the treasury's write
+    const savedata::BackupPolicy policy = PlayerBackups();
+    QVERIFY(savedata::SaveCommand(image, fields, files, &policy).unfinished);
 }

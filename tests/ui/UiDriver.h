@@ -24,6 +24,10 @@ class QWidget;
 void IsolateFromTheMachine();
 QString StateFolder();
 
+// A save stopped part-way by a full disk, as a killed editor would leave it: the journal
+// record and a file holding old and new regions.
+void LeaveAnUnfinishedSave(const QString &path);
+
 // Takes every message box while it lives, and answers every question with `answer`.
 class MessageRecorder
 {
