@@ -4,18 +4,18 @@ namespace savedata {
 
 Sha256::Sha256()
 {
-    sha256_init(&context_);
+    SHA256Init(&context_);
 }
 
 void Sha256::Update(std::span<const std::uint8_t> bytes)
 {
-    sha256_update(&context_, bytes.size(), bytes.data());
+    SHA256Update(&context_, bytes.data(), bytes.size());
 }
 
 FileDigest Sha256::Finish()
 {
     FileDigest digest{};
-    sha256_digest(&context_, digest.size(), digest.data());
+    SHA256Final(digest.data(), &context_);
     return digest;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // SHA-256, to give backups of saves with the same name in other folders names of their own and
-// to seal the journal's records. Nettle's, which uses the processor's SHA instructions.
+// to seal the journal's records. libmd's: every Qt program on the desktop loads it already
+// (through libbsd), so the editor's start maps no hashing library of its own.
 
-#include <nettle/sha2.h>
+#include <sha2.h>
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,7 @@ public:
     FileDigest Finish();
 
 private:
-    sha256_ctx context_{};
+    SHA2_CTX context_{};
 };
 
 } // namespace savedata

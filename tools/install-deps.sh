@@ -8,7 +8,7 @@ packages=(
     cmake make g++ pkg-config build-essential
     qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
-    libyaml-cpp-dev nettle-dev
+    libyaml-cpp-dev libmd-dev
     clang libclang-rt-14-dev llvm-14 clang-format clang-tidy
     fonts-ipafont-gothic xvfb xauth dbus-daemon
     desktop-file-utils appstream dpkg-dev file

@@ -56,7 +56,7 @@ fi
 # windows use.
 depends=$(field Depends)
 depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for needed in libc6 libstdc++6 libnettle8 libqt6core6 libqt6gui6 libqt6widgets6 libyaml-cpp0.7 \
+for needed in libc6 libstdc++6 libmd0 libqt6core6 libqt6gui6 libqt6widgets6 libyaml-cpp0.7 \
     fonts-ipafont-gothic qt6-translations-l10n; do
     grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
