@@ -1,23 +1,15 @@
 #include "ui/Application.h"
 
-#include "ui/BundledIcon.h"
 #include "ui/Window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
 
 #include <cstdio>
 #include <memory>
-
-// The icons' resource lives in a static library; Q_INIT_RESOURCE cannot be used in a namespace.
-static void InitIconResource()
-{
-    Q_INIT_RESOURCE(zomar_icons);
-}
 
 namespace {
 
@@ -99,18 +91,6 @@ void InstallQtJapanese(const QString &folder)
     installed = translator.release();
 }
 
-// The icon drawn with the program, at the sizes window managers draw a window with (title bar,
-// task bar, Alt+Tab, a large switcher). The theme's copy is the same picture and keeps
-// serving the launcher and the desktop entry; looking it up would read every icon theme's
-// index before the window is first drawn. X11 is handed every size as the window is created
-// (the 256 px file is nearly all of that decoding): there they are decoded on a thread of
-// their own while the windows are built. Elsewhere a file is decoded when drawn, if ever.
-QIcon EditorIcon()
-{
-    const bool handedAtCreation = QGuiApplication::platformName() == QStringLiteral("xcb");
-    return BundledIcon(QStringLiteral(":/icons"), {16, 32, 48, 256}, handedAtCreation ? 1 : 0);
-}
-
 } // namespace
 
 CommandLine ReadCommandLine(const QStringList &arguments, const QString &version)
@@ -163,9 +143,6 @@ void SetUpApplication(const QString &translationsFolder)
     // The desktop entry's name, so that Wayland desktops match the windows to it.
     const QString appId = QStringLiteral("io.github.zomar_editor.ZomarEditor");
     QGuiApplication::setDesktopFileName(appId);
-    // Every window's icon, for the task bar and Alt+Tab.
-    InitIconResource();
-    QApplication::setWindowIcon(EditorIcon());
     InstallQtJapanese(translationsFolder.isEmpty()
                           ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
                           : translationsFolder);

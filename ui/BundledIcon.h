@@ -1,14 +1,28 @@
 #pragma once
-// The icon drawn with the program: square PNGs named by their size ("16.png", "256.png")
-// in one folder of the program's resources. A file is decoded only when a size near it is
-// drawn; Qt's own file icon decodes every file as it is added, before any window exists.
+// The icon drawn with the program: square pictures decoded from its PNG files at build time,
+// in the form a window system's icon property holds them. Taking one decodes and copies
+// nothing, so the window can be handed every size as it is created.
 
 #include <QIcon>
-#include <QString>
+
+#include <cstdint>
+#include <span>
+
+struct IconPicture
+{
+    int side;
+    const std::uint32_t *argb; // side × side pixels, unpremultiplied ARGB32, row by row
+};
+
+// The window icon's pictures, built into the program, smallest first.
+std::span<const IconPicture> EditorIconPictures();
 
 // Picks sizes, scales down and draws the disabled and selected modes as Qt's file icon does.
-// With sides listed, only those files serve: a window system is handed every size the
-// window's icon lists, each one decoded before the window is first drawn. With aheadFrom,
-// the files of that side and larger start decoding at once on a thread of their own, so that
-// the window waits for none of it.
-QIcon BundledIcon(const QString &folder, const QList<int> &sides = {}, int aheadFrom = 0);
+// A picture's pixmap lies over the built-in pixels, in their own format.
+QIcon BundledIcon(std::span<const IconPicture> pictures);
+
+// The editor's window icon, at the sizes window managers draw a window with (title bar, task
+// bar, Alt+Tab, a large switcher). The theme's copy is the same picture and keeps serving the
+// launcher and the desktop entry; looking it up would read every icon theme's index before the
+// window is first drawn.
+QIcon EditorIcon();

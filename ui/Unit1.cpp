@@ -3,6 +3,7 @@
 #include "ui/AboutBox.h"
 #include "ui/Accessibility.h"
 #include "ui/Application.h"
+#include "ui/BundledIcon.h"
 #include "ui/ChangeNotice.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
@@ -185,6 +186,9 @@ std::unique_ptr<TForm1> TForm1::Create(const savedata::WorkAllocator &allocate)
     // Selected before NewList is connected, so the start raises no change.
     form->ComboBox1->setCurrentIndex(savedata::OdaSelectorIndex);
     form->ConnectHandlers();
+    // The main window's own, which its dialogs take too. Not the application's yet: X11 is
+    // handed that one as the window is created, and then the window's own once more.
+    form->setWindowIcon(EditorIcon());
     form->Form2 = new TForm2(form.get());
     form->Form3 = new TForm3(form.get());
     CenterOnScreen(form.get());
@@ -643,6 +647,8 @@ int RunEditor(const QString &startFile, const savedata::WorkAllocator &allocate)
         if (!form1)
             return 1;
         form1->show();
+        // For the windows of no parent to come: message boxes, the file dialog.
+        QApplication::setWindowIcon(form1->windowIcon());
         // A save left unfinished is offered back before anything else loads.
         OfferPutBackAtStart();
         // The save named on the command line, once the window is there to report on it.

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -327,7 +328,15 @@ void DesktopTest::windowsCarryTheBundledIcon()
 {
     SetUpApplication();
     EditorSession editor;
-    // No icon theme offscreen: what shows is the icon drawn with the program.
+    // No icon theme offscreen: what shows is the icon drawn with the program. The main window's
+    // own, so that X11 is not handed the application's first; its dialogs take it from it.
+    QVERIFY(editor.form()->testAttribute(Qt::WA_SetWindowIcon));
+    const QList<QDialog *> dialogs = editor.form()->findChildren<QDialog *>();
+    QVERIFY(dialogs.size() >= 2);
+    for (const QWidget *window : dialogs) {
+        const QList<QSize> sizes = window->windowIcon().availableSizes();
+        QCOMPARE(sizes, editor.form()->windowIcon().availableSizes());
+    }
     const QList<QSize> sizes = editor.form()->windowIcon().availableSizes();
     for (const int size : {16, 32, 48, 256})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
@@ -356,30 +365,26 @@ void DesktopTest::bundledIconDrawsAsQtsFileIcon_data()
     QTest::newRow("on state") << QSize(64, 64) << normal << QIcon::On;
 }
 
-// The icon decoded when drawn is the one Qt builds from every file at once.
+// The icon built into the program draws as Qt's file icon of the PNG files it was decoded from.
 void DesktopTest::bundledIconDrawsAsQtsFileIcon()
 {
     QFETCH(QSize, size);
     QFETCH(QIcon::Mode, mode);
     QFETCH(QIcon::State, state);
     SetUpApplication();
-    const QString folder = QStringLiteral(":/icons");
-    QList<int> sides;
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.png")}))
-        sides << name.chopped(4).toInt();
-    std::sort(sides.begin(), sides.end());
-    QVERIFY(sides.size() > 2);
+    const QIcon bundled = BundledIcon(EditorIconPictures());
     QIcon eager;
-    for (const int side : sides)
-        eager.addFile(folder + QStringLiteral("/%1.png").arg(side), QSize(side, side));
-    // Decoded when drawn, or the larger files decoded ahead on threads of their own.
-    for (const QIcon &bundled : {BundledIcon(folder), BundledIcon(folder, {}, 48)}) {
-        QCOMPARE(bundled.availableSizes(mode, state), eager.availableSizes(mode, state));
-        QCOMPARE(bundled.actualSize(size, mode, state), eager.actualSize(size, mode, state));
-        const QImage drawn = bundled.pixmap(size, mode, state).toImage();
-        QVERIFY(!drawn.isNull());
-        QCOMPARE(drawn, eager.pixmap(size, mode, state).toImage());
-    }
+    for (const IconPicture &picture : EditorIconPictures())
+        eager.addFile(QStringLiteral(ZOMAR_BUILT_ICON_DIR "/%1.png").arg(picture.side),
+                      QSize(picture.side, picture.side));
+    QVERIFY(eager.availableSizes().size() > 2);
+    QCOMPARE(bundled.availableSizes(mode, state), eager.availableSizes(mode, state));
+    QCOMPARE(bundled.actualSize(size, mode, state), eager.actualSize(size, mode, state));
+    // The same picture: a file's own size is kept unpremultiplied, as X11 takes it.
+    const QImage drawn = bundled.pixmap(size, mode, state).toImage();
+    QVERIFY(!drawn.isNull());
+    const QImage expected = eager.pixmap(size, mode, state).toImage();
+    QCOMPARE(drawn.convertToFormat(expected.format()), expected);
 }
 
 QTEST_MAIN(DesktopTest)
