@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,7 +36,10 @@ ChangeNotice::ChangeNotice(QTabWidget *pages, std::function<void()> reload)
     // Tab keeps the specified order: the notice is reached by the mouse, F5 and the menu.
     Reload->setFocusPolicy(Qt::NoFocus);
     Reload->setAutoDefault(false);
-    Text->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // A palette, not a style sheet: that would give the label a style of its own to build.
+    QPalette red = Text->palette();
+    red.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    Text->setPalette(red);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);

@@ -55,11 +55,15 @@ void SetupRoster(QTreeWidget *list, std::span<const savedata::RosterColumn> colu
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    QStringList headers;
-    for (const auto &column : columns)
-        headers << Utf8(column.header);
-    list->setColumnCount(static_cast<int>(columns.size()));
-    list->setHeaderLabels(headers);
+    // The header made whole before the list takes it: set one by one, each text and alignment
+    // would have the header take up its columns again.
+    auto *headerItem = new QTreeWidgetItem;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        headerItem->setText(column, Utf8(columns[c].header));
+        headerItem->setTextAlignment(column, ColumnAlignment(column));
+    }
+    list->setHeaderItem(headerItem);
 
     QHeaderView *header = list->header();
     // Without these the hidden column would be clamped to the style's minimum width.
@@ -68,8 +72,6 @@ void SetupRoster(QTreeWidget *list, std::span<const savedata::RosterColumn> colu
     header->setSectionsMovable(false);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
-    for (int c = 0; c < list->columnCount(); ++c)
-        list->headerItem()->setTextAlignment(c, ColumnAlignment(c));
     // Unheard by the list, the widths start no relayout at start: the list lays out its
     // header when it is first shown, with these widths.
     const QSignalBlocker quiet(header);

@@ -1,18 +1,19 @@
 #include "ui/SaveFolder.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 struct SaveFolder::Pending
 {
     std::mutex mutex;
     std::condition_variable changed;
-    bool wanted = false; // 読込 is waiting for it
     bool finished = false;
     gamefolder::SaveFolders found; // so far, ranked
 };
@@ -28,16 +29,22 @@ SaveFolder::SaveFolder(const std::function<gamefolder::SaveFolders()> &lookup)
     : SaveFolder(Lookup([lookup](const gamefolder::FindProgress &) { return lookup(); }))
 {}
 
-SaveFolder::SaveFolder(Lookup lookup) : pending_(std::make_shared<Pending>())
+SaveFolder::SaveFolder(Lookup lookup)
+    : pending_(std::make_shared<Pending>()), lookup_(std::move(lookup))
 {
+    // No thread while the windows are built: a second thread alone makes every allocation of
+    // the start take the allocator's lock.
+    QTimer::singleShot(StartDelay, &timers_, [this] { StartLookup(); });
+}
+
+void SaveFolder::StartLookup()
+{
+    if (!lookup_)
+        return; // started already
     try {
         // Detached: quitting must not wait for a lookup stuck on a hung disk. It shares only
         // `pending`, which outlives the window.
-        std::thread([pending = pending_, lookup = std::move(lookup)] {
-            {
-                std::unique_lock lock(pending->mutex);
-                pending->changed.wait_for(lock, StartDelay, [&] { return pending->wanted; });
-            }
+        std::thread([pending = pending_, lookup = std::exchange(lookup_, {})] {
             gamefolder::SaveFolders found = lookup([&pending](const gamefolder::SaveFolders &now) {
                 const std::lock_guard lock(pending->mutex);
                 pending->found = now;
@@ -55,12 +62,11 @@ QString SaveFolder::StartFolder()
 {
     if (!lastFolder_.isEmpty())
         return lastFolder_;
+    StartLookup();
     std::unique_lock lock(pending_->mutex);
     // Waited for once: a lookup that is stuck does not delay every later 読込.
     const auto wait = waited_ ? std::chrono::milliseconds(0) : MaxWait;
     waited_ = true;
-    pending_->wanted = true;
-    pending_->changed.notify_all();
     pending_->changed.wait_for(lock, wait, [this] { return pending_->finished; });
     return pending_->found.start; // the best found so far when the lookup is still running
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Where OpenDialog1 starts: the game's save folder, looked up off the GUI thread from the
-// start, and once a file was loaded the folder it came from.
+// Where OpenDialog1 starts: the game's save folder, looked up off the GUI thread once the
+// window is up, and once a file was loaded the folder it came from.
 
 #include "gamefolder/GameFolder.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,8 @@ public:
     using Lookup = std::function<gamefolder::SaveFolders(const gamefolder::FindProgress &)>;
     // A hung disk can block the lookup for a minute: the dialog waits this long at most.
     static constexpr std::chrono::milliseconds MaxWait{2000};
-    // The lookup starts this long after the window, so that start-up has the machine to
-    // itself, or at once when 読込 asks for it.
+    // The lookup starts this long after the window (with the event loop running), so that
+    // start-up has the machine to itself, or at once when 読込 asks for it.
     static constexpr std::chrono::milliseconds StartDelay{300};
 
     // Looks in the process's environment.
@@ -45,8 +46,12 @@ public:
     void Remember(const QString &loadedFile);
 
 private:
+    void StartLookup();
+
     struct Pending;
     std::shared_ptr<Pending> pending_;
+    Lookup lookup_;  // until its thread starts
+    QObject timers_; // the start's timer goes with the folder
     QString lastFolder_;
     bool waited_ = false;
 };
