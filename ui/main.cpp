@@ -14,11 +14,11 @@ int main(int argc, char *argv[])
     if (line.action != CommandLine::Action::Run)
         return ReportCommandLine(line);
 
-    // One malloc arena for the editor's few threads: what the icon's decoding thread frees
-    // serves the windows, instead of staying in an arena of that thread's own. Large blocks
-    // (the window icon's pixels, the window system's copy of them) go back to the system
-    // when freed: glibc would otherwise raise its threshold on the first such free and keep
-    // the later ones in the heap.
+    // One malloc arena for the editor's few threads: what the lookup's thread frees serves
+    // the windows, instead of staying in an arena of that thread's own. Large blocks (X11's
+    // copies of the window icon's pixels) go back to the system when freed: glibc would
+    // otherwise raise its threshold on the first such free and keep the later ones in the
+    // heap.
     (void)mallopt(M_ARENA_MAX, 1);
     (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QApplication application(argc, argv);
