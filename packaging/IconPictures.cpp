@@ -1,12 +1,14 @@
-// Writes the window icon's pictures as C++ arrays, decoded from the icon's PNG files at
-// build time: the editor then hands them to the window system as they are, with no PNG
-// decoding, no thread and no copy at start.
+// Writes the window icon's pictures as a C++ array, decoded from the icon's PNG files at
+// build time and laid out as X11's icon property holds them: the editor then hands them to
+// the window system as they are, with no PNG decoding, no thread and no copy at start.
 //
 // zomar_icon_pictures OUTPUT.cpp FILE.png...   (each file square, named by its side)
 
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QList>
+#include <QPair>
 #include <QSaveFile>
 #include <QString>
 #include <QTextStream>
@@ -25,15 +27,16 @@ QImage Read(const QString &file)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-void WritePixels(QTextStream &out, const QImage &image, int side)
+// One picture as X11's _NET_WM_ICON holds it: its width, its height, then its pixels.
+void WritePicture(QTextStream &out, const QImage &image)
 {
-    out << "alignas(16) const std::uint32_t Side" << side << "[] = {\n";
+    out << "    " << image.width() << ", " << image.height() << ",\n";
     for (int y = 0; y < image.height(); ++y) {
         const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            out << "0x" << QString::number(row[x], 16) << (x % 8 == 7 ? ",\n" : ",");
+            out << (x % 8 == 0 ? "    " : " ") << "0x" << QString::number(row[x], 16)
+                << (x % 8 == 7 || x + 1 == image.width() ? ",\n" : ",");
     }
-    out << "};\n\n";
 }
 
 } // namespace
@@ -47,8 +50,11 @@ int main(int argc, char *argv[])
     QString text;
     QTextStream out(&text);
     out << "// Written by zomar_icon_pictures from the icon's PNG files.\n"
-           "#include \"ui/BundledIcon.h\"\n\n#include <cstdint>\n\nnamespace {\n\n";
-    QList<int> sides;
+           "#include \"ui/BundledIcon.h\"\n\n#include <cstdint>\n\nnamespace {\n\n"
+           "// Every picture in a row, as the window property takes them all at once.\n"
+           "alignas(16) const std::uint32_t Property[] = {\n";
+    QList<QPair<int, qsizetype>> pictures; // side, where its pixels start
+    qsizetype at = 0;
     for (int i = 2; i < argc; ++i) {
         const QString file = QString::fromLocal8Bit(argv[i]);
         const QImage image = Read(file);
@@ -58,14 +64,16 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s: not a square PNG named by its side\n", argv[i]);
             return 1;
         }
-        WritePixels(out, image, side);
-        sides << side;
+        WritePicture(out, image);
+        pictures.append({side, at + 2});
+        at += 2 + static_cast<qsizetype>(side) * side;
     }
-    out << "const IconPicture Pictures[] = {\n";
-    for (const int side : sides)
-        out << "    {" << side << ", Side" << side << "},\n";
+    out << "};\n\nconst IconPicture Pictures[] = {\n";
+    for (const auto &[side, start] : pictures)
+        out << "    {" << side << ", Property + " << start << "},\n";
     out << "};\n\n} // namespace\n\n"
-           "std::span<const IconPicture> EditorIconPictures()\n{\n    return Pictures;\n}\n";
+           "std::span<const IconPicture> EditorIconPictures()\n{\n    return Pictures;\n}\n\n"
+           "std::span<const std::uint32_t> EditorIconProperty()\n{\n    return Property;\n}\n";
     out.flush();
     QSaveFile output(QString::fromLocal8Bit(argv[1]));
     if (!output.open(QIODevice::WriteOnly) || output.write(text.toUtf8()) < 0 || !output.commit()) {

@@ -16,6 +16,9 @@ struct IconPicture
 
 // The window icon's pictures, built into the program, smallest first.
 std::span<const IconPicture> EditorIconPictures();
+// The same pictures as X11's _NET_WM_ICON holds them: for each, its width, its height and its
+// pixels, the pictures one after the other.
+std::span<const std::uint32_t> EditorIconProperty();
 
 // Picks sizes, scales down and draws the disabled and selected modes as Qt's file icon does.
 // A picture's pixmap lies over the built-in pixels, in their own format.

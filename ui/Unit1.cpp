@@ -16,6 +16,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Window.h"
+#include "ui/X11Icon.h"
 
 #include "savedata/Backup.h"
 #include "savedata/History.h"
@@ -186,12 +187,14 @@ std::unique_ptr<TForm1> TForm1::Create(const savedata::WorkAllocator &allocate)
     // Selected before NewList is connected, so the start raises no change.
     form->ComboBox1->setCurrentIndex(savedata::OdaSelectorIndex);
     form->ConnectHandlers();
-    // The main window's own, which its dialogs take too. Not the application's yet: X11 is
-    // handed that one as the window is created, and then the window's own once more.
-    form->setWindowIcon(EditorIcon());
     form->Form2 = new TForm2(form.get());
     form->Form3 = new TForm3(form.get());
     CenterOnScreen(form.get());
+    // On X11 the built-in pixels as they are; elsewhere the main window's own icon, which its
+    // dialogs take too. Not the application's yet: X11 is handed that one as the window is
+    // created, and then the window's own once more.
+    if (!GiveX11Icon(form.get(), EditorIconProperty()))
+        form->setWindowIcon(EditorIcon());
     return form;
 }
 
@@ -639,6 +642,13 @@ savedata::TreasuryFleetFields TForm1::TakeTreasuryFleet()
     return taken;
 }
 
+void ShowAtStart(TForm1 &form)
+{
+    form.show();
+    // Only now: as the main window was created, X11 would have been handed it first.
+    QApplication::setWindowIcon(EditorIcon());
+}
+
 int RunEditor(const QString &startFile, const savedata::WorkAllocator &allocate)
 {
     SetUpApplication();
@@ -646,9 +656,7 @@ int RunEditor(const QString &startFile, const savedata::WorkAllocator &allocate)
         const std::unique_ptr<TForm1> form1 = TForm1::Create(allocate);
         if (!form1)
             return 1;
-        form1->show();
-        // For the windows of no parent to come: message boxes, the file dialog.
-        QApplication::setWindowIcon(form1->windowIcon());
+        ShowAtStart(*form1);
         // A save left unfinished is offered back before anything else loads.
         OfferPutBackAtStart();
         // The save named on the command line, once the window is there to report on it.

@@ -100,6 +100,10 @@ private:
     ChangeNotice *Notice = nullptr;
 };
 
+// Shows the main window as the start does; the application then takes the icon too, for the
+// dialogs and for the windows of no parent to come (message boxes, the file dialog).
+void ShowAtStart(TForm1 &form);
+
 // The entry point's work once the application object exists: the three windows, the save
 // file named at start if any, then the message loop. Returns the process's exit status.
 int RunEditor(const QString &startFile,

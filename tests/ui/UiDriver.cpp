@@ -175,7 +175,7 @@ EditorSession::EditorSession(const savedata::WorkAllocator &allocate)
 {
     if (!form_)
         return;
-    form_->show();
+    ShowAtStart(*form_);
     QApplication::setActiveWindow(form_.get());
     if (!QTest::qWaitForWindowActive(form_.get()))
         qWarning("the main window did not become active");
