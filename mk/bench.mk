@@ -4,7 +4,9 @@
 # The bench preset's folder.
 BENCH_BUILD := build-bench
 BENCH_OUT   ?= $(BENCH_BUILD)/results
-BENCH_RUNS  ?= 21
+# Start-up rounds: one start swings by some 7 % on a virtual machine, so the median of 21 still
+# moves by 3 % from run to run, more than the editor's own share; 63 bring that to under 2 %.
+BENCH_RUNS  ?= 63
 BENCH_REPS  ?= 15
 BENCH_BIN    = $(BENCH_BUILD)/bench
 BENCH_PROFILE = $(BENCH_OUT)/profile
