@@ -143,11 +143,16 @@ TForm1::TForm1()
     DescribeFields(this);
     DescribeTreasuryFleet();
     // All houses in one insertion: item by item, the box takes up and lays out each new
-    // first row and size again.
+    // first row and size again. While it has a placeholder it takes none of them as its text,
+    // so its text is laid out once, for 織田家. Selected before NewList is connected, so the
+    // start raises no change.
     QStringList houses;
     for (std::string_view house : savedata::FactionNames)
         houses << Utf8(house);
+    ComboBox1->setPlaceholderText(QStringLiteral(" "));
     ComboBox1->addItems(houses);
+    ComboBox1->setCurrentIndex(savedata::OdaSelectorIndex);
+    ComboBox1->setPlaceholderText(QString());
     // Edited text that is no house leaves the list as it is.
     ComboBox1->setCompleter(nullptr);
     KeepWheelToFocused(ComboBox1);
@@ -184,8 +189,6 @@ std::unique_ptr<TForm1> TForm1::Create(const savedata::WorkAllocator &allocate)
         savedata::FreeWork(form->Image);
         return nullptr;
     }
-    // Selected before NewList is connected, so the start raises no change.
-    form->ComboBox1->setCurrentIndex(savedata::OdaSelectorIndex);
     form->ConnectHandlers();
     form->Form2 = new TForm2(form.get());
     form->Form3 = new TForm3(form.get());
