@@ -95,6 +95,9 @@ void InstallQtJapanese(const QString &folder)
 
 CommandLine ReadCommandLine(const QStringList &arguments, const QString &version)
 {
+    // The program's name alone, as the menu starts it: nothing to read.
+    if (arguments.size() <= 1)
+        return {CommandLine::Action::Run, {}, {}};
     QCommandLineParser parser;
     // Qt's own options are words after one dash: "-platform offscreen".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
