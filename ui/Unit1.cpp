@@ -174,7 +174,6 @@ TForm1::TForm1()
     Edits = new EditHistory(
         Image, [this] { ShowImage(); }, this);
     Watcher = new SaveWatcher(Image, this);
-    Notice = new ChangeNotice(PageControl1, [this] { Reload(); });
     // A drop anywhere reaches the window: the text fields would otherwise take dropped text.
     for (QWidget *control : findChildren<QWidget *>())
         control->setAcceptDrops(false);
@@ -548,10 +547,14 @@ void TForm1::ShowImage()
 
 void TForm1::ShowDiskChange()
 {
-    if (Watcher->Differs())
+    if (Watcher->Differs()) {
+        // Made with the first change the game makes: most runs never see one.
+        if (!Notice)
+            Notice = new ChangeNotice(PageControl1, [this] { Reload(); });
         Notice->ShowChange(Watcher->Summary());
-    else
+    } else if (Notice) {
         Notice->Clear();
+    }
 }
 
 void TForm1::CommitField(std::size_t field)

@@ -97,7 +97,7 @@ private:
     TForm3 *Form3 = nullptr;
     EditHistory *Edits = nullptr;
     SaveWatcher *Watcher = nullptr;
-    ChangeNotice *Notice = nullptr;
+    ChangeNotice *Notice = nullptr; // once the file has changed on disk
 };
 
 // Shows the main window as the start does; the application then takes the icon too, for the

@@ -28,6 +28,13 @@ QWidget *Notice(const EditorSession &editor)
     return Child<QWidget>(editor.form(), "ChangeNotice");
 }
 
+// Made with the first change on disk, so none at all is none shown.
+bool NoticeShown(const EditorSession &editor)
+{
+    const QWidget *notice = Notice(editor);
+    return notice && notice->isVisible();
+}
+
 // What the game does: its new bytes over the file, in place, keeping the inode.
 void RewriteInPlace(const QString &path, const QByteArray &bytes)
 {
@@ -78,7 +85,7 @@ qint64 MsUntilNotice(const EditorSession &editor)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 2000) {
-        if (Notice(editor)->isVisible())
+        if (NoticeShown(editor))
             return clock.elapsed();
         QTest::qWait(5);
     }
@@ -151,7 +158,7 @@ void BesideTheGameTest::gameSaveBringsTheNoticeAndF5ShowsIt()
     EditorSession editor;
     const QString path = LoadStandardSave(editor);
     const QByteArray loaded = ReadAll(path);
-    QVERIFY(!Notice(editor)->isVisible());
+    QVERIFY(!NoticeShown(editor));
 
     // Twice, so the watch is known to survive a rename.
     for (int round = 1; round <= 2; ++round) {
@@ -180,7 +187,7 @@ void BesideTheGameTest::gameSaveBringsTheNoticeAndF5ShowsIt()
         QCOMPARE(editor.field(1)->value(), 222222 + round);
         editor.pages()->setCurrentIndex(1);
         QCOMPARE(editor.busyoList()->topLevelItem(0)->text(3), QStringLiteral("9900"));
-        QVERIFY(!Notice(editor)->isVisible());
+        QVERIFY(!NoticeShown(editor));
     }
     QVERIFY(recorder->messages.isEmpty());
 }
@@ -194,7 +201,7 @@ void BesideTheGameTest::ownSaveBringsNoNotice()
     editor.Press("Button1");
     editor.Save();
     QTest::qWait(1500);
-    QVERIFY(!Notice(editor)->isVisible());
+    QVERIFY(!NoticeShown(editor));
     QCOMPARE(recorder->messages.size(), 2);
 }
 
@@ -206,7 +213,7 @@ void BesideTheGameTest::noticeGoesWhenTheFileIsBackAsLoaded()
     RewriteInPlace(path, GameSaved(loaded));
     QVERIFY(MsUntilNotice(editor) >= 0);
     RewriteInPlace(path, loaded);
-    QTRY_VERIFY_WITH_TIMEOUT(!Notice(editor)->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!NoticeShown(editor), 2000);
 
     // Gone altogether: the notice says so, and 再読込 refuses as 読込 would.
     QVERIFY(QFile::remove(path));
@@ -282,15 +289,15 @@ void BesideTheGameTest::overwriteQuestionNamesWhatChanged()
     QVERIFY2(informative.contains(QStringLiteral("save.001")) &&
                  informative.contains(QStringLiteral("武将 1 / 資金")),
              qPrintable(informative));
-    QVERIFY(Notice(editor)->isVisible());
+    QVERIFY(NoticeShown(editor));
 
     // Overwritten: the file holds what the editor wrote, and the notice goes.
     recorder->answer = true;
     editor.Save();
     QCOMPARE(recorder->messages, (QList<ShownMessage>{{MessageIcon::Information, Written}}));
-    QVERIFY(!Notice(editor)->isVisible());
+    QVERIFY(!NoticeShown(editor));
     QTest::qWait(300);
-    QVERIFY(!Notice(editor)->isVisible());
+    QVERIFY(!NoticeShown(editor));
 }
 
 // Every kind of step, undone and redone, then 書込: the file holds exactly what is shown, the
