@@ -17,16 +17,34 @@ namespace savedata {
 
 namespace fs = std::filesystem;
 
-fs::path DefaultBackupFolder(const char *xdgStateHome, const char *home)
+namespace {
+
+// "/" becomes "", to which a "/name" is appended.
+std::string WithoutTrailingSlashes(std::string path)
 {
-    fs::path state;
-    if (xdgStateHome && fs::path(xdgStateHome).is_absolute())
-        state = xdgStateHome;
-    else if (home && fs::path(home).is_absolute())
-        state = fs::path(home) / ".local" / "state";
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string StateFolder(const char *xdgStateHome, const char *home)
+{
+    std::string state;
+    if (xdgStateHome && xdgStateHome[0] == '/')
+        state = WithoutTrailingSlashes(xdgStateHome);
+    else if (home && home[0] == '/')
+        state = WithoutTrailingSlashes(home) + "/.local/state";
     else
         return {};
-    return state / "zomar-editor" / "backups";
+    return state + "/zomar-editor";
+}
+
+fs::path DefaultBackupFolder(const char *xdgStateHome, const char *home)
+{
+    const std::string state = StateFolder(xdgStateHome, home);
+    return state.empty() ? fs::path() : fs::path(state) / "backups";
 }
 
 std::string RealSavePath(const std::string &path)

@@ -34,8 +34,12 @@ struct BackupPolicy
     }
 };
 
-// $XDG_STATE_HOME/zomar-editor/backups, else ~/.local/state/zomar-editor/backups; empty when
-// neither is known. Either argument may be null.
+// The editor's state folder, which holds the backups and the journal: $XDG_STATE_HOME/zomar-editor,
+// else ~/.local/state/zomar-editor; empty when neither is known. Either argument may be null.
+// Plain text, so that the start can ask whether it exists before anything else is read.
+std::string StateFolder(const char *xdgStateHome, const char *home);
+
+// The backups in the state folder: its "backups"; empty when the state folder is unknown.
 std::filesystem::path DefaultBackupFolder(const char *xdgStateHome, const char *home);
 
 // The file behind the path, with every link (the Wine drive link too) resolved, so one file

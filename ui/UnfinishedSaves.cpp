@@ -6,8 +6,11 @@
 
 #include "savedata/Messages.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -147,6 +150,14 @@ void OfferPutBackBeforeLoad(const std::string &savePath)
 
 void OfferPutBackAtStart()
 {
+    // A player who never saved with the editor has no state folder: nothing can be unfinished
+    // or half-made, and nothing else of the state needs reading.
+    const std::string state =
+        savedata::StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    struct stat info
+    {};
+    if (savedata::PosixFiles().StatPath(state.c_str(), info) != 0 && errno == ENOENT)
+        return;
     const savedata::BackupPolicy policy = PlayerBackups();
     // What a stopped run left half-made goes first, where no other editor is writing it.
     savedata::SweepStateFolders(savedata::PosixFiles(), policy);

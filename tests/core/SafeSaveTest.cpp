@@ -505,6 +505,12 @@ TEST(BackupFolder, FollowsTheStateDirectory)
     EXPECT_EQ(DefaultBackupFolder("relative", "/home/p"),
               fs::path("/home/p/.local/state/zomar-editor/backups"));
     EXPECT_EQ(DefaultBackupFolder(nullptr, nullptr), fs::path());
+    // Trailing slashes and the root as home give no doubled separators.
+    EXPECT_EQ(StateFolder("/x/state//", nullptr), "/x/state/zomar-editor");
+    EXPECT_EQ(StateFolder(nullptr, "/home/p/"), "/home/p/.local/state/zomar-editor");
+    EXPECT_EQ(StateFolder(nullptr, "/"), "/.local/state/zomar-editor");
+    EXPECT_EQ(StateFolder("", nullptr), "");
+    EXPECT_EQ(DefaultBackupFolder(nullptr, "/"), fs::path("/.local/state/zomar-editor/backups"));
 }
 
 } // namespace
